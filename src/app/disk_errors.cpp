@@ -1,0 +1,86 @@
+#include "app/disk_errors.h"
+
+#include <cerrno>
+
+#include "app/parameter_file.h"
+#include "app/program_end.h"
+#include "ui/desktop.h"
+
+namespace pisko {
+
+const std::array<std::string_view, 16> disk_error_texts = {
+    "Zastita pisanja !!!",  "'Unknown unit #@?!'",  "Drive nije spreman!", "Nepoznata naredba!!",
+    "'Data error (CRC)!'",  "'Bad request !#@?\?'",  "   'Seek error !'  ", " Unknown media type",
+    "'Sector not found!'",  "printer out of paper", "   'Write fault!'  ", "   'Read fault !'  ",
+    "'General failure! '",  "    'Reserved !'   ",  "    'Reserved !'   ", "Invalid disk change",
+};
+
+int disk_error_code(int error, DiskOperation op) {
+    switch (error) {
+        case 0:
+        case ENOENT:
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case EEXIST:
+        case ELOOP:
+        case EINVAL:
+            return -1;
+        case EROFS:
+            return 0;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+            return 2;
+        case EIO:
+            return op == DiskOperation::read ? 11 : 10;
+        case ENOSPC:
+        case EDQUOT:
+            return op == DiskOperation::write ? 10 : 12;
+        default:
+            return 12;
+    }
+}
+
+void record_disk_error(Context& ctx, int error, DiskOperation op) {
+    int code = disk_error_code(error, op);
+    ctx.memory.disk_error_text =
+        std::string(code >= 0 && code < 16 ? disk_error_texts[static_cast<std::size_t>(code)] : disk_error_texts[12]);
+}
+
+Move disk_error_recovery(Context& ctx) {
+    if (ctx.disk_error_context == 1) {
+        mouse_reset(ctx);
+        config_error_screen(ctx);
+    }
+    return {State::idle_menu_bar};
+}
+
+void config_error_screen(Context& ctx) {
+    Console& con = ctx.con;
+    beep(ctx);
+    auto clear_to_black = [&] {
+        con.set_window(1, 1, 80, 25);
+        con.set_text_color(7);
+        con.set_back_color(0);
+        con.clear_window();
+        con.set_cursor_shape(2);
+        return_to_start_place(ctx);
+    };
+    clear_to_black();
+    con.set_cursor_shape(0);
+    con.set_back_color(4);
+    con.set_text_color(14);
+    con.set_window(18, 5, 62, 10);
+    con.clear_window();
+    draw_frame(con, 44, 6);
+    con.set_window(21, 6, 59, 9);
+    con.put_text(kParameterFileErrorText);
+    read_char(ctx);
+    clear_to_black();
+    throw ProgramEnd{1, {}};
+}
+
+}  // namespace pisko

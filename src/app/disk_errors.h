@@ -1,0 +1,30 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "app/context.h"
+#include "ui/states.h"
+
+namespace pisko {
+
+// The texts for the disk-error codes 0 to 15.
+extern const std::array<std::string_view, 16> disk_error_texts;
+constexpr std::string_view kDeviceErrorText = "Device error";
+
+enum class DiskOperation { read, write };
+
+// The code a failure would have had as a critical disk error, or -1 for an
+// ordinary failure that the operation handles itself (no such file, no access).
+int disk_error_code(int error, DiskOperation op);
+inline bool is_disk_error(int error, DiskOperation op) { return disk_error_code(error, op) >= 0; }
+
+// The hook's part: records the text to show; draws nothing.
+void record_disk_error(Context& ctx, int error, DiskOperation op);
+
+// The recovery state after a disk error, by disk_error_context.
+Move disk_error_recovery(Context& ctx);
+
+// The red parameter-file box after a disk error; ends the program with status 1.
+[[noreturn]] void config_error_screen(Context& ctx);
+
+}  // namespace pisko

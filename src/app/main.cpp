@@ -1,0 +1,35 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/audio/make_speaker.h"
+#include "platform/posix/posix_devices.h"
+#include "platform/posix/posix_files.h"
+#include "platform/terminal/terminal.h"
+
+int main(int argc, char** argv) {
+    using namespace pisko;
+    SignalBreak breaks;  // first of all, so a Ctrl-C during start-up is a break
+    FdOutput out(STDOUT_FILENO);
+    FdOutput err(STDERR_FILENO);
+    Terminal terminal;
+    PosixFiles files;
+    CRandom random;
+    std::unique_ptr<Speaker> speaker = make_speaker(std::getenv("PISKO_AUDIO"), err);
+
+    std::vector<std::string> args(argv, argv + argc);
+    // In command-line mode the terminal cursor is hidden while the text sounds.
+    const bool command_line_on_tty = args.size() >= 2 && isatty(STDOUT_FILENO);
+    if (command_line_on_tty) out.write("\x1b[?25l");
+
+    Context ctx(Devices{terminal, terminal, *speaker, files, out, err, random, breaks});
+    ProgramEnd end = run_pisko(ctx, args);
+
+    speaker->finish();
+    if (terminal.is_open()) terminal.close(end.farewell);
+    if (command_line_on_tty) out.write("\x1b[?25h");
+    return end.status;
+}

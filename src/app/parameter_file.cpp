@@ -1,0 +1,169 @@
+#include "app/parameter_file.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "app/disk_errors.h"
+#include "app/program_end.h"
+#include "ui/desktop.h"
+
+namespace pisko {
+
+namespace {
+
+// Reads an integer as scanf's %i does: white space, a sign, then 0x for hex,
+// a leading 0 for octal, else decimal. Kept modulo 65536, as 16 bits hold it.
+struct IntReader {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    bool at_end() const { return pos >= text.size(); }
+    unsigned char peek(std::size_t ahead = 0) const {
+        return pos + ahead < text.size() ? static_cast<unsigned char>(text[pos + ahead]) : 0;
+    }
+    void skip_space() {
+        while (!at_end() && std::isspace(peek())) ++pos;
+    }
+    // Skips everything up to and including the next '='; false when there is none.
+    bool skip_past_equals() {
+        std::size_t eq = text.find('=', pos);
+        if (eq == std::string_view::npos) {
+            pos = text.size();
+            return false;
+        }
+        pos = eq + 1;
+        return true;
+    }
+
+    static int digit_value(unsigned char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return 99;
+    }
+
+    std::optional<std::int16_t> read_int() {
+        skip_space();
+        bool negative = false;
+        if (peek() == '+' || peek() == '-') {
+            negative = peek() == '-';
+            ++pos;
+        }
+        int base = 10;
+        std::uint32_t value = 0;
+        bool any_digit = false;
+        if (peek() == '0') {
+            any_digit = true;
+            ++pos;
+            if ((peek() == 'x' || peek() == 'X') && digit_value(peek(1)) < 16) {
+                base = 16;
+                ++pos;
+            } else {
+                base = 8;
+            }
+        }
+        while (digit_value(peek()) < base) {
+            value = (value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(peek()))) & 0xFFFF;
+            any_digit = true;
+            ++pos;
+        }
+        if (!any_digit) return std::nullopt;
+        if (negative) value = (0x10000 - value) & 0xFFFF;
+        return static_cast<std::int16_t>(value);
+    }
+};
+
+std::string parameter_file_path(const Context& ctx) {
+    std::string dir = ctx.start.path();
+    if (dir.back() != '/') dir += '/';
+    return dir + kParameterFileName;
+}
+
+}  // namespace
+
+std::optional<ParameterValues> parse_parameter_file(std::string_view text) {
+    IntReader reader{text};
+    reader.skip_space();
+    if (!reader.skip_past_equals()) return std::nullopt;
+    auto frequency = reader.read_int();
+    if (!frequency || *frequency == 0) return std::nullopt;
+    reader.skip_space();
+    if (!reader.skip_past_equals()) return std::nullopt;
+    auto unit = reader.read_int();
+    if (!unit || *unit == 0) return std::nullopt;
+    return ParameterValues{*frequency, *unit};
+}
+
+std::string parameter_file_text(std::int16_t frequency_hz, std::int16_t unit_ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "[Pisko ver. 1.0T]\nFq(Hz)=%i\nsgnl(delay)=%i", frequency_hz, unit_ms);
+    return text;
+}
+
+void load_parameters(Context& ctx) {
+    const std::string path = parameter_file_path(ctx);
+    // The second pass reads back the file the first one wrote; should even that
+    // fail, the factory values stand rather than looping forever.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::string contents;
+        if (ctx.dev.files.read_file(path, contents).ok()) {
+            if (auto values = parse_parameter_file(contents)) {
+                ctx.params.frequency_hz = values->frequency_hz;
+                ctx.params.unit_ms = values->unit_ms;
+                break;
+            }
+        }
+        ctx.params.frequency_hz = kFactoryFrequencyHz;
+        ctx.params.unit_ms = kFactoryUnitMs;
+        save_parameters(ctx);
+    }
+    ctx.params.saved_frequency_hz = ctx.params.frequency_hz;
+    ctx.params.saved_unit_ms = ctx.params.unit_ms;
+}
+
+void save_parameters(Context& ctx) {
+    ctx.disk_error_context = 1;
+    FileResult result = ctx.dev.files.replace_file(
+        parameter_file_path(ctx), parameter_file_text(ctx.params.frequency_hz, ctx.params.unit_ms));
+    if (result.ok()) return;
+    if (ctx.disk_hook_installed && is_disk_error(result.error, DiskOperation::write)) {
+        record_disk_error(ctx, result.error, DiskOperation::write);
+        mouse_reset(ctx);
+        config_error_screen(ctx);
+    }
+    parameter_file_error_box(ctx);
+}
+
+void return_to_start_place(Context& ctx) {
+    ctx.dev.files.change_dir("/");
+    if (!ctx.start.dir.empty()) ctx.dev.files.change_dir(ctx.start.dir);
+}
+
+void parameter_file_error_box(Context& ctx) {
+    // Without a terminal there is no box to show: say it on standard error.
+    if (!ctx.interactive && !ctx.dev.display.is_open() && !ctx.dev.display.open()) {
+        ctx.dev.err.write("pisko: cannot write pisko.cfg in " + ctx.start.path() + "\n");
+        return_to_start_place(ctx);
+        throw ProgramEnd{1, {}};
+    }
+    Console& con = ctx.con;
+    beep(ctx);
+    con.clear_window();
+    con.set_back_color(4);
+    con.set_text_color(14);
+    con.set_window(18, 5, 62, 10);
+    con.clear_window();
+    draw_frame(con, 44, 6);
+    con.set_window(21, 6, 59, 9);
+    con.put_text(kParameterFileErrorText);
+    read_char(ctx);
+    con.set_window(1, 1, 80, 25);
+    con.set_back_color(0);
+    con.set_text_color(7);
+    con.clear_window();
+    con.set_cursor_shape(2);
+    return_to_start_place(ctx);
+    throw ProgramEnd{1, {}};
+}
+
+}  // namespace pisko

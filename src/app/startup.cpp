@@ -1,0 +1,99 @@
+#include "app/startup.h"
+
+#include <cctype>
+#include <ctime>
+
+#include "app/leaving.h"
+#include "app/parameter_file.h"
+#include "app/program_loop.h"
+#include "ui/desktop.h"
+
+namespace pisko {
+
+namespace {
+
+constexpr std::string_view kUsageText[] = {
+    "\nPisko ver1.0t",
+    "\nZa ispravno pokretanje programa iz parametarske linije koristite:",
+    "\n\n  pisko10t \"tekst za signaliziranje\" [duzina_jedinice frekvencija]",
+    "\n\n gdje je:",
+    "\n tekst za signaliziranje - skup slova engleske abecede, brojeva i razmaknica",
+    "\n duzina_jedinice         - cijelobrijna vrijednost duzine trajanja osnovne",
+    "\n                           jedinice signala izrazene u milisekundama",
+    "\n frekvencija             - cijelobrojna vrijednost frekvencije izrazene u Hz",
+    "\n\n",
+};
+
+void record_start_place(Context& ctx) {
+    std::string cwd = ctx.dev.files.current_dir();
+    ctx.start.drive = 2;
+    ctx.start.dir = cwd.size() > 1 ? cwd.substr(1) : std::string();
+    if (!ctx.start.dir.empty() && ctx.start.dir.back() == '/') ctx.start.dir.pop_back();
+}
+
+ProgramEnd run_command_line(Context& ctx, const std::string& text) {
+    std::size_t n = std::min(text.size(), kLongestCommandLineText);
+    ctx.text.buffer.fill(0);
+    for (std::size_t i = 0; i < n; ++i) ctx.text.buffer[i] = static_cast<std::uint8_t>(text[i]);
+    ctx.text.length = static_cast<std::int16_t>(n);
+    if (n >= 2 && text[0] == '/' && text[1] == '?') {
+        for (std::string_view line : kUsageText) print_plain(ctx, line);
+    } else {
+        for (int i = 0; i <= ctx.text.length; ++i) signal_char(ctx, static_cast<std::uint16_t>(i));
+    }
+    ctx.con.set_cursor_shape(2);
+    return {0, {}};
+}
+
+ProgramEnd run_interactive(Context& ctx) {
+    if (!ctx.dev.display.open()) {
+        ctx.dev.err.write("pisko: the menu program needs a terminal; to sound a text, give it as the first argument (pisko /? for help)\n");
+        return {1, {}};
+    }
+    ctx.interactive = true;
+    Console& con = ctx.con;
+    con.set_back_color(7);
+    mouse_reset(ctx);
+    mouse_move(ctx, 0, 0);
+    mouse_ratio(ctx, 8, 8);
+    mouse_x_range(ctx, 0, 632);
+    mouse_y_range(ctx, 0, 184);
+    paint_background(con);
+    ctx.disk_hook_installed = true;
+    run_states(ctx, Move{State::idle_menu_bar});
+}
+
+}  // namespace
+
+std::int16_t command_line_number(const std::string& arg) {
+    std::size_t i = 0;
+    while (i < arg.size() && std::isspace(static_cast<unsigned char>(arg[i]))) ++i;
+    bool negative = false;
+    if (i < arg.size() && (arg[i] == '+' || arg[i] == '-')) negative = arg[i++] == '-';
+    std::uint32_t value = 0;
+    for (; i < arg.size() && std::isdigit(static_cast<unsigned char>(arg[i])); ++i)
+        value = (value * 10 + static_cast<std::uint32_t>(arg[i] - '0')) & 0xFFFF;
+    if (negative) value = (0x10000 - value) & 0xFFFF;
+    return static_cast<std::int16_t>(value);
+}
+
+ProgramEnd run_pisko(Context& ctx, const std::vector<std::string>& args) {
+    try {
+        try {
+            ctx.dev.random.seed(static_cast<unsigned>(std::time(nullptr)));
+            record_start_place(ctx);
+            ctx.con.set_cursor_shape(0);
+            load_parameters(ctx);
+            if (args.size() >= 3) ctx.params.unit_ms = command_line_number(args[2]);
+            if (args.size() >= 4) ctx.params.frequency_hz = command_line_number(args[3]);
+            if (args.size() >= 2) return run_command_line(ctx, args[1]);
+            return run_interactive(ctx);
+        } catch (const BreakRequested&) {
+            break_handler(ctx);
+        }
+    } catch (const ProgramEnd& end) {
+        return end;
+    }
+}
+
+}  // namespace pisko

@@ -1,0 +1,78 @@
+#include "platform/audio/wav_speaker.h"
+
+#include <cstring>
+
+namespace pisko {
+
+namespace {
+void put_u32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void put_u16(unsigned char* p, std::uint16_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+}  // namespace
+
+WavSpeaker::WavSpeaker(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+    if (file_) write_header();
+}
+
+WavSpeaker::~WavSpeaker() {
+    finish();
+    if (file_) std::fclose(file_);
+}
+
+void WavSpeaker::write_header() {
+    unsigned char h[44];
+    std::uint32_t data_bytes = static_cast<std::uint32_t>(frames_written_ * 2);
+    std::memcpy(h, "RIFF", 4);
+    put_u32(h + 4, 36 + data_bytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put_u32(h + 16, 16);
+    put_u16(h + 20, 1);  // PCM
+    put_u16(h + 22, 1);  // mono
+    put_u32(h + 24, ToneSynth::kSampleRate);
+    put_u32(h + 28, ToneSynth::kSampleRate * 2);
+    put_u16(h + 32, 2);
+    put_u16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put_u32(h + 40, data_bytes);
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, file_);
+    std::fseek(file_, 0, SEEK_END);
+}
+
+void WavSpeaker::write_samples() {
+    if (file_ && !samples_.empty()) {
+        // WAV samples are little-endian, as is every machine Pisko runs on.
+        std::fwrite(samples_.data(), sizeof(std::int16_t), samples_.size(), file_);
+        frames_written_ += samples_.size();
+        // Keep the header current, so a reader sees every sample written so far.
+        write_header();
+        std::fflush(file_);
+    }
+    samples_.clear();
+}
+
+void WavSpeaker::delay_ms(std::uint16_t ms) {
+    synth_.advance_ms(ms, samples_);
+    write_samples();
+}
+
+void WavSpeaker::sleep_s(unsigned seconds) {
+    for (unsigned i = 0; i < seconds; ++i) {
+        synth_.advance_ms(1000, samples_);
+        write_samples();
+    }
+}
+
+void WavSpeaker::finish() {
+    if (finished_) return;
+    finished_ = true;
+    synth_.tone_off();
+    synth_.flush(samples_);
+    write_samples();
+}
+
+}  // namespace pisko

@@ -1,0 +1,30 @@
+#pragma once
+#include "ui/cell_grid.h"
+
+namespace pisko {
+
+// What the screen shows at a moment: the grid, the cursor and the mouse pointer.
+struct ScreenView {
+    const CellGrid& grid;
+    int cursor_col = 1;       // absolute screen column of the cursor
+    int cursor_row = 1;
+    int cursor_shape = 0;     // 0 hidden, 1 block, 2 underline
+    bool pointer_visible = false;
+    int pointer_col = 1;
+    int pointer_row = 1;
+};
+
+// The terminal side of the console: mirrors the grid, rings the bell.
+class Display {
+public:
+    virtual ~Display() = default;
+    // Takes over the terminal for the full screen; false when there is no terminal.
+    virtual bool open() = 0;
+    virtual bool is_open() const = 0;
+    // Gives the terminal back as it was; the text is left readable on the normal screen.
+    virtual void close(std::string_view farewell) = 0;
+    virtual void present(const ScreenView& view) = 0;
+    virtual void bell() = 0;
+};
+
+}  // namespace pisko

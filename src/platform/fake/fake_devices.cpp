@@ -1,0 +1,199 @@
+#include "platform/fake/fake_devices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace pisko {
+
+namespace {
+
+// US-layout scan codes of the printable characters typed by tests.
+std::uint16_t scan_code_of(char c) {
+    static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+    static const int starts[] = {0x02, 0x10, 0x1E, 0x2C};
+    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (int r = 0; r < 4; ++r) {
+        auto pos = rows[r].find(lower);
+        if (pos != std::string::npos) return static_cast<std::uint16_t>(starts[r] + static_cast<int>(pos));
+    }
+    if (c == ' ') return 0x39;
+    if (c == '\\') return 0x2B;
+    return 0;
+}
+
+}  // namespace
+
+void FakeInput::type(std::string_view text) {
+    for (char c : text) key(static_cast<std::uint16_t>(scan_code_of(c) << 8 | static_cast<unsigned char>(c)));
+}
+
+bool FakeInput::key_waiting() {
+    // A state that tests for keys twice without polling the mouse reads only
+    // keys: reports ahead of the next key wait aside for a later poll.
+    if (!polled_since_key_check_) {
+        while (!script_.empty() && std::holds_alternative<MouseReport>(script_.front())) {
+            aside_.push_back(std::get<MouseReport>(script_.front()));
+            script_.pop_front();
+        }
+    }
+    polled_since_key_check_ = false;
+    if (script_.empty()) {
+        if (aside_.empty()) throw ScriptExhausted{};
+        return false;
+    }
+    return std::holds_alternative<std::uint16_t>(script_.front());
+}
+
+std::uint16_t FakeInput::read_key() {
+    if (script_.empty() || !std::holds_alternative<std::uint16_t>(script_.front())) throw ScriptExhausted{};
+    if (on_read_key) on_read_key();
+    std::uint16_t k = std::get<std::uint16_t>(script_.front());
+    script_.pop_front();
+    return k;
+}
+
+std::optional<MouseReport> FakeInput::next_mouse_report() {
+    polled_since_key_check_ = true;
+    if (!aside_.empty()) {
+        MouseReport r = aside_.front();
+        aside_.pop_front();
+        return r;
+    }
+    if (!script_.empty() && std::holds_alternative<MouseReport>(script_.front())) {
+        MouseReport r = std::get<MouseReport>(script_.front());
+        script_.pop_front();
+        return r;
+    }
+    return std::nullopt;
+}
+
+void FakeSpeaker::tone_on(std::uint16_t frequency_hz) {
+    if (current_ == frequency_hz) return;
+    current_ = frequency_hz;
+    edges.push_back({now_ms, frequency_hz});
+}
+
+void FakeSpeaker::tone_off() {
+    if (current_ == 0) return;
+    current_ = 0;
+    edges.push_back({now_ms, 0});
+}
+
+void FakeSpeaker::delay_ms(std::uint16_t ms) {
+    delays.push_back(ms);
+    now_ms += ms;
+    if (on_delay) on_delay(now_ms);
+    if (now_ms > limit_ms) throw ScriptExhausted{};
+}
+
+std::vector<Tone> FakeSpeaker::tones() const {
+    std::vector<Tone> result;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (edges[i].frequency_hz == 0) continue;
+        std::uint64_t end = i + 1 < edges.size() ? edges[i + 1].at_ms : now_ms;
+        result.push_back({edges[i].at_ms, end - edges[i].at_ms, edges[i].frequency_hz});
+    }
+    return result;
+}
+
+unsigned FakeRandom::next() {
+    if (!values.empty()) {
+        unsigned v = values.front();
+        values.pop_front();
+        return v;
+    }
+    state_ = state_ * 1103515245u + 12345u;
+    return (state_ >> 16) & 0x7FFF;
+}
+
+FakeFiles::FakeFiles() { dirs["/"] = true; }
+
+std::string FakeFiles::absolute(const std::string& path) const {
+    std::vector<std::string> parts;
+    auto push_parts = [&parts](const std::string& p) {
+        std::size_t i = 0;
+        while (i <= p.size()) {
+            std::size_t j = p.find('/', i);
+            if (j == std::string::npos) j = p.size();
+            std::string part = p.substr(i, j - i);
+            if (part == "..") {
+                if (!parts.empty()) parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            i = j + 1;
+        }
+    };
+    if (path.empty() || path[0] != '/') push_parts(cwd_);
+    push_parts(path);
+    std::string result;
+    for (const auto& part : parts) result += "/" + part;
+    return result.empty() ? "/" : result;
+}
+
+void FakeFiles::add_dir(const std::string& path, bool writable) { dirs[absolute(path)] = writable; }
+
+FileResult FakeFiles::read_file(const std::string& path, std::string& contents) {
+    std::string abs = absolute(path);
+    if (fault)
+        if (int e = fault(Op::read, abs)) return {e};
+    if (dirs.count(abs)) return {EISDIR};
+    auto it = files.find(abs);
+    if (it == files.end()) return {ENOENT};
+    contents = it->second;
+    return {};
+}
+
+FileResult FakeFiles::write_file(const std::string& path, std::string_view contents) {
+    std::string abs = absolute(path);
+    if (fault)
+        if (int e = fault(Op::write, abs)) return {e};
+    if (dirs.count(abs)) return {EISDIR};
+    std::string parent = abs.substr(0, std::max<std::size_t>(1, abs.rfind('/')));
+    auto dir = dirs.find(parent);
+    if (dir == dirs.end()) return {ENOENT};
+    if (!dir->second) return {EACCES};
+    files[abs] = std::string(contents);
+    return {};
+}
+
+FileResult FakeFiles::replace_file(const std::string& path, std::string_view contents) {
+    std::string abs = absolute(path);
+    if (fault)
+        if (int e = fault(Op::replace, abs)) return {e};
+    return write_file(abs, contents);
+}
+
+FileResult FakeFiles::change_dir(const std::string& path) {
+    std::string abs = absolute(path);
+    if (fault)
+        if (int e = fault(Op::change_dir, abs)) return {e};
+    if (!dirs.count(abs)) return {files.count(abs) ? ENOTDIR : ENOENT};
+    cwd_ = abs;
+    return {};
+}
+
+FileResult FakeFiles::list_dir(std::vector<DirEntry>& entries) {
+    if (fault)
+        if (int e = fault(Op::list_dir, cwd_)) return {e};
+    entries.clear();
+    entries.push_back({".", true, dirs[cwd_], 0});
+    entries.push_back({"..", true, cwd_ == "/" ? dirs[cwd_] : dirs[absolute("..")], 0});
+    std::string prefix = cwd_ == "/" ? "/" : cwd_ + "/";
+    std::vector<DirEntry> found;
+    auto direct_child = [&prefix](const std::string& p) {
+        return p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
+               p.find('/', prefix.size()) == std::string::npos;
+    };
+    for (const auto& [p, writable] : dirs)
+        if (direct_child(p)) found.push_back({p.substr(prefix.size()), true, writable, 0});
+    for (const auto& [p, data] : files)
+        if (direct_child(p)) found.push_back({p.substr(prefix.size()), false, true, static_cast<std::uint32_t>(data.size())});
+    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    for (auto& e : found)
+        if (e.name[0] != '.') entries.push_back(std::move(e));
+    return {};
+}
+
+}  // namespace pisko

@@ -1,0 +1,175 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/break_signal.h"
+#include "platform/display.h"
+#include "platform/file_system.h"
+#include "platform/input_device.h"
+#include "platform/random_source.h"
+#include "platform/speaker.h"
+#include "platform/text_output.h"
+#include "ui/io.h"
+
+namespace pisko {
+
+// Thrown by a fake when its script has run out: the session a test drives ends there.
+struct ScriptExhausted {};
+
+// Keys and mouse reports, delivered in the order scripted.
+class FakeInput : public InputDevice {
+public:
+    using Event = std::variant<std::uint16_t, MouseReport>;
+
+    void key(std::uint16_t k) { script_.push_back(k); }
+    void keys(std::initializer_list<std::uint16_t> ks) { for (auto k : ks) key(k); }
+    // Plain characters typed, each with its US-layout scan code.
+    void type(std::string_view text);
+    void mouse(int col, int row, int buttons = 0) { script_.push_back(MouseReport{col, row, buttons}); }
+    // A mouse report at pixel position (x, y).
+    void mouse_px(int x, int y, int buttons = 0) { mouse(x / 8 + 1, y / 8 + 1, buttons); }
+    bool empty() const { return script_.empty() && aside_.empty(); }
+    // Called just before each key is handed out: a test looks at the screen there.
+    std::function<void()> on_read_key;
+
+    bool key_waiting() override;
+    std::uint16_t read_key() override;
+    std::optional<MouseReport> next_mouse_report() override;
+
+private:
+    std::deque<Event> script_;
+    std::deque<MouseReport> aside_;  // reports passed while a state read only keys
+    bool polled_since_key_check_ = true;
+};
+
+// One tone edge on the virtual clock: frequency 0 is silence.
+struct ToneEdge {
+    std::uint64_t at_ms;
+    std::uint16_t frequency_hz;
+    bool operator==(const ToneEdge&) const = default;
+};
+
+// A sounded tone: start, length, frequency.
+struct Tone {
+    std::uint64_t start_ms;
+    std::uint64_t length_ms;
+    std::uint16_t frequency_hz;
+    bool operator==(const Tone&) const = default;
+};
+
+class FakeSpeaker : public Speaker {
+public:
+    void tone_on(std::uint16_t frequency_hz) override;
+    void tone_off() override;
+    void delay_ms(std::uint16_t ms) override;
+    void finish() override { finished = true; }
+
+    std::uint64_t now_ms = 0;
+    std::vector<ToneEdge> edges;
+    std::uint64_t limit_ms = 100ull * 3600 * 1000;  // past it the session ends
+    bool finished = false;
+    std::vector<std::uint16_t> delays;  // every wait asked for, in order
+    std::function<void(std::uint64_t now_ms)> on_delay;  // called after every wait
+
+    std::vector<Tone> tones() const;
+    bool sounding() const { return current_ != 0; }
+
+private:
+    std::uint16_t current_ = 0;
+};
+
+class FakeDisplay : public Display {
+public:
+    bool open() override { return open_ = can_open; }
+    bool is_open() const override { return open_; }
+    void close(std::string_view farewell_text) override {
+        open_ = false;
+        farewell = farewell_text;
+    }
+    void present(const ScreenView&) override { ++presents; }
+    void bell() override { ++bells; }
+
+    bool can_open = true;
+    int bells = 0;
+    int presents = 0;
+    std::string farewell;
+
+private:
+    bool open_ = false;
+};
+
+class FakeOutput : public TextOutput {
+public:
+    void write(std::string_view bytes) override { text += bytes; }
+    std::string text;
+};
+
+class FakeRandom : public RandomSource {
+public:
+    void seed(unsigned value) override { seeded = value; }
+    unsigned next() override;
+    std::deque<unsigned> values;  // returned first, in order; then a fixed sequence
+    unsigned seeded = 0;
+
+private:
+    unsigned state_ = 12345;
+};
+
+class FakeBreak : public BreakSignal {
+public:
+    bool take() override {
+        bool was = pending;
+        pending = false;
+        return was;
+    }
+    bool pending = false;
+};
+
+// An in-memory file tree with a current directory; any call can be made to fail.
+class FakeFiles : public FileSystem {
+public:
+    enum class Op { read, write, replace, change_dir, list_dir };
+
+    FakeFiles();
+    FileResult read_file(const std::string& path, std::string& contents) override;
+    FileResult write_file(const std::string& path, std::string_view contents) override;
+    FileResult replace_file(const std::string& path, std::string_view contents) override;
+    std::string current_dir() override { return cwd_; }
+    FileResult change_dir(const std::string& path) override;
+    FileResult list_dir(std::vector<DirEntry>& entries) override;
+
+    // Absolute path of a name taken relative to the current directory.
+    std::string absolute(const std::string& path) const;
+    void add_file(const std::string& path, std::string contents) { files[absolute(path)] = std::move(contents); }
+    void add_dir(const std::string& path, bool writable = true);
+
+    std::map<std::string, std::string> files;  // absolute path -> contents
+    std::map<std::string, bool> dirs;          // absolute path -> writable
+    // Returns an errno value to make the call fail, or 0 to let it run.
+    std::function<int(Op, const std::string& absolute_path)> fault;
+
+private:
+    std::string cwd_ = "/";
+};
+
+// Every fake device, and the Devices view of them.
+struct FakeDevices {
+    FakeInput input;
+    FakeDisplay display;
+    FakeSpeaker speaker;
+    FakeFiles files;
+    FakeOutput out;
+    FakeOutput err;
+    FakeRandom random;
+    FakeBreak breaks;
+
+    Devices devices() { return Devices{input, display, speaker, files, out, err, random, breaks}; }
+};
+
+}  // namespace pisko

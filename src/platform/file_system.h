@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pisko {
+
+// The outcome of a file operation: 0 or the errno value of the failure.
+struct FileResult {
+    int error = 0;
+    bool ok() const { return error == 0; }
+};
+
+struct DirEntry {
+    std::string name;
+    bool is_directory = false;
+    bool writable = true;
+    std::uint32_t size = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // The whole file, bytes as stored.
+    virtual FileResult read_file(const std::string& path, std::string& contents) = 0;
+    // Creates or truncates, writes everything, closes; every write and the close are checked.
+    virtual FileResult write_file(const std::string& path, std::string_view contents) = 0;
+    // Like write_file, but through a temporary file and a rename, so the old file stays
+    // whole until the new one is.
+    virtual FileResult replace_file(const std::string& path, std::string_view contents) = 0;
+    virtual std::string current_dir() = 0;  // absolute, "/" separated
+    virtual FileResult change_dir(const std::string& path) = 0;
+    // The entries of the current directory, "." and ".." first, then by name.
+    virtual FileResult list_dir(std::vector<DirEntry>& entries) = 0;
+};
+
+}  // namespace pisko

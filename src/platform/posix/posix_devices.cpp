@@ -1,0 +1,44 @@
+#include "platform/posix/posix_devices.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace pisko {
+
+namespace {
+volatile sig_atomic_t g_break_pending = 0;  // a signal handler can only reach a global
+
+void on_sigint(int) { g_break_pending = 1; }
+}  // namespace
+
+void FdOutput::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void CRandom::seed(unsigned value) { std::srand(value); }
+unsigned CRandom::next() { return static_cast<unsigned>(std::rand()); }
+
+SignalBreak::SignalBreak() {
+    struct sigaction sa {};
+    sa.sa_handler = on_sigint;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+bool SignalBreak::take() {
+    if (!g_break_pending) return false;
+    g_break_pending = 0;
+    return true;
+}
+
+void SignalBreak::raise() { g_break_pending = 1; }
+
+}  // namespace pisko

@@ -1,0 +1,126 @@
+#include "platform/posix/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace pisko {
+
+namespace {
+
+FileResult write_all_and_close(int fd, std::string_view contents) {
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = n < 0 ? errno : EIO;
+            ::close(fd);
+            return {e};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return {errno};
+    return {};
+}
+
+}  // namespace
+
+FileResult PosixFiles::read_file(const std::string& path, std::string& contents) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {errno};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return {EISDIR};
+    }
+    contents.clear();
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int e = errno;
+            ::close(fd);
+            return {e};
+        }
+        if (n == 0) break;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return {};
+}
+
+FileResult PosixFiles::write_file(const std::string& path, std::string_view contents) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return {errno};
+    return write_all_and_close(fd, contents);
+}
+
+FileResult PosixFiles::replace_file(const std::string& path, std::string_view contents) {
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return {errno};
+    // Keep the permissions a newly created file would get.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
+    FileResult written = write_all_and_close(fd, contents);
+    if (written.ok() && ::rename(temp.c_str(), path.c_str()) != 0) written = {errno};
+    if (!written.ok()) ::unlink(temp.c_str());
+    return written;
+}
+
+std::string PosixFiles::current_dir() {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return "/";
+    return buffer;
+}
+
+FileResult PosixFiles::change_dir(const std::string& path) {
+    if (::chdir(path.c_str()) != 0) return {errno};
+    return {};
+}
+
+FileResult PosixFiles::list_dir(std::vector<DirEntry>& entries) {
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) return {errno};
+    std::vector<DirEntry> found;
+    bool saw_dot = false, saw_dotdot = false;
+    DirEntry dot, dotdot;
+    errno = 0;
+    while (dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) continue;
+        DirEntry e{name, S_ISDIR(st.st_mode), ::access(name.c_str(), W_OK) == 0,
+                   static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF))};
+        if (e.is_directory) e.size = 0;
+        if (name == ".") {
+            dot = e;
+            saw_dot = true;
+        } else if (name == "..") {
+            dotdot = e;
+            saw_dotdot = true;
+        } else if (name[0] != '.') {
+            found.push_back(std::move(e));
+        }
+    }
+    int e = errno;
+    ::closedir(dir);
+    if (e != 0) return {e};
+    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    entries.clear();
+    if (saw_dot) entries.push_back(dot);
+    if (saw_dotdot) entries.push_back(dotdot);
+    for (auto& f : found) entries.push_back(std::move(f));
+    return {};
+}
+
+}  // namespace pisko

@@ -1,0 +1,10 @@
+#pragma once
+#include "app/context.h"
+#include "ui/states.h"
+
+namespace pisko {
+
+Move show_info_box(Context& ctx);
+Move show_intro_box(Context& ctx);
+
+}  // namespace pisko

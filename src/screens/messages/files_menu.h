@@ -1,0 +1,10 @@
+#pragma once
+#include "app/context.h"
+#include "ui/states.h"
+
+namespace pisko {
+
+Move open_files_menu(Context& ctx);
+Move files_menu(Context& ctx);
+
+}  // namespace pisko

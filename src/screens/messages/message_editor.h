@@ -1,0 +1,9 @@
+#pragma once
+#include "app/context.h"
+#include "ui/states.h"
+
+namespace pisko {
+
+Move open_message_editor(Context& ctx);
+
+}  // namespace pisko

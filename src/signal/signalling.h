@@ -1,0 +1,43 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "ui/io.h"
+
+namespace pisko {
+
+constexpr std::int16_t kFactoryFrequencyHz = 800;
+constexpr std::int16_t kFactoryUnitMs = 100;
+
+// The signal parameters and their copies as last loaded.
+struct Parameters {
+    std::int16_t frequency_hz = 0;
+    std::int16_t unit_ms = 0;
+    std::int16_t saved_frequency_hz = 0;
+    std::int16_t saved_unit_ms = 0;
+    bool changed() const { return frequency_hz != saved_frequency_hz || unit_ms != saved_unit_ms; }
+};
+
+constexpr std::size_t kTextCapacity = 566;
+
+// The one text that gets sounded.
+struct SignalText {
+    std::array<std::uint8_t, kTextCapacity> buffer{};
+    std::int16_t length = 0;
+};
+
+// k units as the wait the speaker gets: formed in 16 bits, read unsigned.
+constexpr std::uint16_t units(const Parameters& p, int k) {
+    return static_cast<std::uint16_t>(k * p.unit_ms);
+}
+
+// The tone, already on, held for ms; then silence for one unit.
+void sound_element(Io& io, const Parameters& p, std::uint16_t ms);
+void sound_dot(Io& io, const Parameters& p);
+void sound_dash(Io& io, const Parameters& p);
+// A letter or digit's elements and the closing wait of 3 units; nothing for other bytes.
+void sound_character(Io& io, const Parameters& p, std::uint8_t ch);
+// The character at index of the text, with the pause after it; a space waits 6 units.
+void signal_char(Io& io, const Parameters& p, const SignalText& text, std::uint16_t index);
+
+}  // namespace pisko

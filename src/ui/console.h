@@ -1,0 +1,57 @@
+#pragma once
+#include <functional>
+#include <string_view>
+
+#include "ui/cell_grid.h"
+
+namespace pisko {
+
+// Console services on the cell grid: a text window with its own cursor and
+// colours, wrapping and scrolling writes, and saved rectangles.
+class Console {
+public:
+    CellGrid grid;
+
+    // Rings the terminal bell for a BEL written through the console.
+    std::function<void()> ring_bell;
+
+    void set_window(int left, int top, int right, int bottom);
+    const Rect& window() const { return window_; }
+    void clear_window();
+    void goto_xy(int col, int row);
+    void put_text(std::string_view text);
+    void put_char(std::uint8_t ch);
+    [[gnu::format(printf, 2, 3)]] void put_formatted(const char* format, ...);
+
+    void set_text_color(int color) { fg_ = color & 0x0F; }
+    void set_back_color(int color) { bg_ = color & 0x07; }
+    int text_color() const { return fg_; }
+    int back_color() const { return bg_; }
+    std::uint8_t attribute() const { return make_attr(fg_, bg_); }
+
+    void set_cursor_shape(int shape) { cursor_shape_ = shape; }
+    int cursor_shape() const { return cursor_shape_; }
+
+    // Absolute coordinates, whatever the window; out-of-screen rectangles and
+    // rectangles larger than the buffer are ignored.
+    void save_rect(int left, int top, int right, int bottom, ScreenSave& buffer) const;
+    void restore_rect(int left, int top, int right, int bottom, const ScreenSave& buffer);
+
+    int cursor_col() const { return col_; }  // in the window
+    int cursor_row() const { return row_; }
+    int cursor_screen_col() const { return window_.left + col_ - 1; }
+    int cursor_screen_row() const { return window_.top + row_ - 1; }
+
+private:
+    void scroll_up();
+    void line_feed();
+
+    Rect window_{};
+    int col_ = 1;
+    int row_ = 1;
+    int fg_ = 7;
+    int bg_ = 0;
+    int cursor_shape_ = 2;
+};
+
+}  // namespace pisko

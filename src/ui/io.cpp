@@ -1,0 +1,150 @@
+#include "ui/io.h"
+
+#include <algorithm>
+
+namespace pisko {
+
+void present(Io& io) {
+    if (!io.dev.display.is_open()) return;
+    const MouseState& m = io.mouse;
+    ScreenView view{io.con.grid,
+                    io.con.cursor_screen_col(),
+                    io.con.cursor_screen_row(),
+                    io.con.cursor_shape(),
+                    m.visible(),
+                    m.pointer_x / 8 + 1,
+                    m.pointer_y / 8 + 1};
+    io.dev.display.present(view);
+}
+
+bool key_waiting(Io& io) {
+    if (io.dev.breaks.take()) throw BreakRequested{};
+    present(io);
+    bool waiting = io.dev.input.key_waiting();
+    if (io.dev.breaks.take()) throw BreakRequested{};
+    return waiting;
+}
+
+std::uint16_t read_key(Io& io) {
+    while (!key_waiting(io)) {
+    }
+    return io.dev.input.read_key();
+}
+
+std::uint8_t read_char(Io& io) {
+    if (io.pending_scan_code) {
+        std::uint8_t scan = *io.pending_scan_code;
+        io.pending_scan_code.reset();
+        return scan;
+    }
+    std::uint16_t key = read_key(io);
+    auto ch = static_cast<std::uint8_t>(key & 0xFF);
+    if (ch == 0) io.pending_scan_code = static_cast<std::uint8_t>(key >> 8);
+    return ch;
+}
+
+void mouse_reset(Io& io) {
+    MouseState& m = io.mouse;
+    m.show_count = -1;
+    m.min_x = 0;
+    m.max_x = 639;
+    m.min_y = 0;
+    m.max_y = 199;
+    m.pointer_x = 320;
+    m.pointer_y = 96;
+    m.held_buttons = 0;
+}
+
+void mouse_show(Io& io) {
+    if (io.mouse.show_count < 0) ++io.mouse.show_count;
+}
+
+void mouse_hide(Io& io) { --io.mouse.show_count; }
+
+namespace {
+void place_pointer(MouseState& m, int x, int y) {
+    m.pointer_x = std::clamp(x, m.min_x, std::max(m.min_x, m.max_x));
+    m.pointer_y = std::clamp(y, m.min_y, std::max(m.min_y, m.max_y));
+}
+}  // namespace
+
+void mouse_poll(Io& io) {
+    MouseState& m = io.mouse;
+    // Take reports up to the first change of the buttons, so that a press and
+    // its release arriving together are each seen by a poll.
+    while (auto report = io.dev.input.next_mouse_report()) {
+        place_pointer(m, (report->col - 1) * 8, (report->row - 1) * 8);
+        int buttons = report->buttons & 3;
+        bool changed = buttons != m.held_buttons;
+        m.held_buttons = buttons;
+        if (changed) break;
+    }
+    m.x = static_cast<std::int16_t>(m.pointer_x);
+    m.y = static_cast<std::int16_t>(m.pointer_y);
+    m.buttons = static_cast<std::int16_t>(m.held_buttons);
+}
+
+void mouse_move(Io& io, int x, int y) { place_pointer(io.mouse, x, y); }
+
+void mouse_x_range(Io& io, int min, int max) {
+    io.mouse.min_x = min;
+    io.mouse.max_x = max;
+    place_pointer(io.mouse, io.mouse.pointer_x, io.mouse.pointer_y);
+}
+
+void mouse_y_range(Io& io, int min, int max) {
+    io.mouse.min_y = min;
+    io.mouse.max_y = max;
+    place_pointer(io.mouse, io.mouse.pointer_x, io.mouse.pointer_y);
+}
+
+void mouse_ratio(Io&, int, int) {
+    // A terminal reports cells, not mickeys: the ratio has nothing to scale.
+}
+
+void tone_on(Io& io, std::uint16_t frequency_hz) {
+    if (frequency_hz > 18) io.dev.speaker.tone_on(frequency_hz);
+}
+
+void tone_off(Io& io) { io.dev.speaker.tone_off(); }
+
+void delay_ms(Io& io, std::uint16_t ms) {
+    present(io);
+    if (io.interactive) {
+        io.dev.speaker.delay_ms(ms);
+        return;
+    }
+    // The command line has no keyboard test: a break is taken inside the wait.
+    constexpr std::uint16_t kSlice = 10;
+    while (ms > 0) {
+        std::uint16_t slice = std::min(ms, kSlice);
+        io.dev.speaker.delay_ms(slice);
+        ms = static_cast<std::uint16_t>(ms - slice);
+        if (io.dev.breaks.take()) {
+            io.dev.speaker.tone_off();
+            throw BreakRequested{};
+        }
+    }
+}
+
+void sleep_s(Io& io, unsigned seconds) {
+    present(io);
+    io.dev.speaker.sleep_s(seconds);
+}
+
+void print_plain(Io& io, std::string_view text) {
+    if (io.interactive) {
+        // Standard output is a text stream: a line break starts a new line.
+        for (char c : text) {
+            if (c == '\n') io.con.put_char('\r');
+            io.con.put_char(static_cast<std::uint8_t>(c));
+        }
+        present(io);
+    } else {
+        io.dev.out.write(text);
+    }
+}
+
+void beep(Io& io) { print_plain(io, "\a"); }
+
+}  // namespace pisko

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/break_signal.h"
+#include "platform/display.h"
+#include "platform/file_system.h"
+#include "platform/input_device.h"
+#include "platform/random_source.h"
+#include "platform/speaker.h"
+#include "platform/text_output.h"
+#include "ui/console.h"
+
+namespace pisko {
+
+// The real or fake devices a program runs on.
+struct Devices {
+    InputDevice& input;
+    Display& display;
+    Speaker& speaker;
+    FileSystem& files;
+    TextOutput& out;   // standard output
+    TextOutput& err;   // standard error
+    RandomSource& random;
+    BreakSignal& breaks;
+};
+
+// The mouse driver's state: the pointer, its visibility count and ranges, and
+// the values of the last poll.
+struct MouseState {
+    std::int16_t x = 0, y = 0, buttons = 0;  // as the last mouse_poll left them
+    int pointer_x = 0, pointer_y = 0;        // the driver's pointer, in pixels
+    int held_buttons = 0;
+    int show_count = -1;  // the pointer is visible at 0
+    int min_x = 0, max_x = 632, min_y = 0, max_y = 184;
+    bool visible() const { return show_count >= 0; }
+};
+
+// Ctrl-Break taken at a keyboard test or during a sound; the program loop answers it.
+struct BreakRequested {};
+
+// The console, keyboard, mouse and speaker services over the devices.
+struct Io {
+    explicit Io(const Devices& devices) : dev(devices) {
+        con.ring_bell = [this] { dev.display.bell(); };
+    }
+    Io(const Io&) = delete;
+    Io& operator=(const Io&) = delete;
+
+    Devices dev;
+    Console con;
+    MouseState mouse;
+    ScreenSave screen_save{};  // the cells under the box that is open
+    std::optional<std::uint8_t> pending_scan_code;  // the second half of an extended read_char
+    bool interactive = false;  // false: command-line mode, print_plain goes to standard output
+};
+
+// Mirrors the grid to the display; called wherever the program waits.
+void present(Io& io);
+
+bool key_waiting(Io& io);
+std::uint16_t read_key(Io& io);
+std::uint8_t read_char(Io& io);
+
+void mouse_reset(Io& io);
+void mouse_show(Io& io);
+void mouse_hide(Io& io);
+void mouse_poll(Io& io);
+void mouse_move(Io& io, int x, int y);
+void mouse_x_range(Io& io, int min, int max);
+void mouse_y_range(Io& io, int min, int max);
+void mouse_ratio(Io& io, int horizontal, int vertical);
+
+void tone_on(Io& io, std::uint16_t frequency_hz);
+void tone_off(Io& io);
+void delay_ms(Io& io, std::uint16_t ms);
+void sleep_s(Io& io, unsigned seconds);
+
+// Standard output in command-line mode; in interactive mode written through the
+// console at its cursor, the bell ringing the terminal's bell.
+void print_plain(Io& io, std::string_view text);
+void beep(Io& io);
+
+}  // namespace pisko

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "support/session.h"
+
+namespace pisko::test {
+namespace {
+
+using Tones = std::vector<Tone>;
+
+// The tones of a text sounded from the command line with the file's defaults.
+std::unique_ptr<Session> sound(std::vector<std::string> args) {
+    auto s = std::make_unique<Session>();
+    args.insert(args.begin(), "pisko");
+    ProgramEnd end = s->run(args);
+    EXPECT_EQ(end.status, 0);
+    return s;
+}
+
+TEST(CommandLine, SosGivesTheExactEdges) {
+    auto s = sound({"SOS"});
+    const Tones expected = {
+        {0, 100, 800},    {200, 100, 800},  {400, 100, 800},             // S
+        {900, 300, 800},  {1300, 300, 800}, {1700, 300, 800},            // O
+        {2400, 100, 800}, {2600, 100, 800}, {2800, 100, 800},            // S
+    };
+    EXPECT_EQ(s->fake.speaker.tones(), expected);
+    EXPECT_EQ(s->fake.speaker.now_ms, 3300u);  // 33 units, the last 4 silent
+    EXPECT_TRUE(s->fake.out.text.empty());
+}
+
+TEST(CommandLine, TimingRules) {
+    struct Case {
+        std::string text;
+        std::uint64_t total_ms;
+        std::size_t tones;
+    };
+    const Case cases[] = {
+        {"E", 500, 1},
+        {"T", 700, 1},
+        {"0", 2300, 5},
+        {"A#B", 2200, 6},  // # adds nothing
+        {" ", 600, 0},
+        {"", 0, 0},
+        {"A  B", 3400, 6},  // 9 + 6 + 6 + 13 units
+        {"?", 0, 0},
+        {"-?", 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto s = sound({c.text});
+        EXPECT_EQ(s->fake.speaker.now_ms, c.total_ms) << '"' << c.text << '"';
+        EXPECT_EQ(s->fake.speaker.tones().size(), c.tones) << '"' << c.text << '"';
+    }
+}
+
+TEST(CommandLine, SilenceBetweenTheDashesOfAAndB) {
+    for (auto [text, gap] : {std::pair{"AB", 400}, {"A B", 1000}, {"A  B", 1600}}) {
+        Tones t = sound({text})->fake.speaker.tones();
+        ASSERT_EQ(t.size(), 6u);
+        EXPECT_EQ(t[2].start_ms - (t[1].start_ms + t[1].length_ms), static_cast<std::uint64_t>(gap)) << text;
+    }
+}
+
+TEST(CommandLine, LowerCaseSoundsAsUpperCase) {
+    EXPECT_EQ(sound({"pisko 42"})->fake.speaker.tones(), sound({"PISKO 42"})->fake.speaker.tones());
+}
+
+TEST(CommandLine, UnitAndFrequencyFromTheArguments) {
+    auto s = sound({"E", "60", "700"});
+    EXPECT_EQ(s->fake.speaker.tones(), (Tones{{0, 60, 700}}));
+    EXPECT_EQ(s->fake.speaker.now_ms, 300u);
+    // Used for this run only: the file keeps its values.
+    EXPECT_EQ(s->fake.files.files.at("/pisko.cfg"), "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=100");
+}
+
+TEST(CommandLine, SilentButTimedParameters) {
+    struct Case {
+        std::vector<std::string> args;
+        std::uint64_t total_ms;
+        std::size_t tones;
+    };
+    const Case cases[] = {
+        {{"E", "0"}, 0, 0},            // unit 0: every wait zero
+        {{"E", "100", "18"}, 500, 0},  // 18 Hz and below: no tone, same timing
+        {{"E", "100", "0"}, 500, 0},
+        {{"E", "100", "19"}, 500, 1},
+        {{"E", "abc"}, 0, 0},          // a word reads 0
+        {{"E", "-1"}, 65535 + 65535 + 65533, 1},  // unit -1: 65535 ms, 3 units (-3) 65533 ms
+        {{"E", "65636"}, 500, 1},      // 65636 wraps to 100
+    };
+    for (const auto& c : cases) {
+        auto s = sound(c.args);
+        EXPECT_EQ(s->fake.speaker.now_ms, c.total_ms) << c.args[1];
+        auto tones = s->fake.speaker.tones();
+        auto audible = std::count_if(tones.begin(), tones.end(), [](const Tone& t) { return t.length_ms > 0; });
+        EXPECT_EQ(static_cast<std::size_t>(audible), c.tones) << c.args[1];
+    }
+}
+
+TEST(CommandLine, NumbersConvertAsAtolModulo65536) {
+    const std::pair<const char*, std::int16_t> cases[] = {
+        {"100", 100}, {"  42x", 42}, {"+7", 7}, {"-1", -1}, {"", 0}, {"x1", 0},
+        {"65535", -1}, {"65536", 0}, {"32768", -32768}, {"99999999999999999999", static_cast<std::int16_t>(0xFFFF & 0x0FFFFF)},
+        {"\t 12", 12}, {"1 2", 1},
+    };
+    for (auto [text, value] : cases) {
+        if (std::string(text) == "99999999999999999999") {
+            // 10^20 - 1 modulo 65536
+            unsigned long long v = 0;
+            for (int i = 0; i < 20; ++i) v = (v * 10 + 9) % 65536;
+            value = static_cast<std::int16_t>(v);
+        }
+        EXPECT_EQ(command_line_number(text), value) << text;
+    }
+}
+
+TEST(CommandLine, UsageText) {
+    auto s = sound({"/?whatever", "5"});
+    const std::string expected =
+        "\nPisko ver1.0t"
+        "\nZa ispravno pokretanje programa iz parametarske linije koristite:"
+        "\n\n  pisko10t \"tekst za signaliziranje\" [duzina_jedinice frekvencija]"
+        "\n\n gdje je:"
+        "\n tekst za signaliziranje - skup slova engleske abecede, brojeva i razmaknica"
+        "\n duzina_jedinice         - cijelobrijna vrijednost duzine trajanja osnovne"
+        "\n                           jedinice signala izrazene u milisekundama"
+        "\n frekvencija             - cijelobrojna vrijednost frekvencije izrazene u Hz"
+        "\n\n";
+    EXPECT_EQ(s->fake.out.text, expected);
+    EXPECT_EQ(s->fake.out.text.size(), 14u + 66 + 68 + 11 + 77 + 75 + 69 + 77 + 2);
+    EXPECT_TRUE(s->fake.speaker.edges.empty());
+    // Even the usage request writes the parameter file first.
+    EXPECT_TRUE(s->fake.files.files.count("/pisko.cfg"));
+    EXPECT_EQ(s->ctx.con.cursor_shape(), 2);
+}
+
+TEST(CommandLine, ALongTextIsCutTo565Characters) {
+    auto s = sound({std::string(600, 'E')});
+    EXPECT_EQ(s->ctx.text.length, 565);
+    EXPECT_EQ(s->fake.speaker.tones().size(), 565u);
+    EXPECT_EQ(s->ctx.text.buffer[565], 0);
+}
+
+TEST(CommandLine, CtrlCDuringTheSoundStopsTheToneAtOnceAndEndsWithTheReproach) {
+    Session s;
+    // A unit of 65535 ms: only a prompt break ends this in reasonable time.
+    s.fake.files.add_file("/pisko.cfg", "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=-1");
+    s.fake.speaker.on_delay = [&](std::uint64_t now) {
+        if (now == 50) s.fake.breaks.pending = true;
+    };
+    ProgramEnd end = s.run({"pisko", "E"});
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(s.fake.speaker.edges, (std::vector<ToneEdge>{{0, 800}, {50, 0}}));
+    EXPECT_EQ(s.fake.out.text,
+              "\aIz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s.\nStay beautiful!");
+    EXPECT_EQ(s.fake.speaker.now_ms, 50u + 10000u);
+}
+
+}  // namespace
+}  // namespace pisko::test
