@@ -78,6 +78,18 @@ std::vector<CellCase> sounding_cells() {
     return cases;
 }
 
+TEST(Chart, AltAOpensTheChartAndAClickOnKSoundsDashDotDash) {
+    Session s;
+    s.fake.input.key(key::alt_a);
+    s.fake.input.mouse(12, 14, 1);
+    s.fake.input.mouse(12, 14, 0);
+    EXPECT_EQ(s.run().status, -1);  // still in the chart when the script ran out
+    std::uint64_t t = 0;
+    EXPECT_EQ(s.fake.speaker.edges, edges_of("-.-", t));
+    EXPECT_EQ(s.text(9, 14, 3), "\x10 K");
+    EXPECT_EQ(s.text(9, 4, 3), "  A");
+}
+
 TEST(Chart, OpeningDrawsTheBoxShadowStatusAndDimmedLetters) {
     ChartSession s;
     EXPECT_EQ(open_chart(s.ctx), (Move{State::chart}));
