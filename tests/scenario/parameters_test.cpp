@@ -437,5 +437,59 @@ TEST(ParameterEntry, ResetBeepsOnlyOnAChange) {
     }
 }
 
+// A user's session: change the frequency, hear it, change it back and leave
+// without being asked; change it again, leave, save, and find it at the next start.
+TEST(ParametersStory, ChangedValuesAreOfferedForSavingAndLoadedAtTheNextStart) {
+    Session first;
+    FakeInput& in = first.fake.input;
+    bool save_question_seen = false;
+    std::vector<Tone> heard;
+    int keys_read = 0;
+    in.on_read_key = [&] {
+        ++keys_read;
+        if (keys_read == 7) {  // back at the menu bar after the first change
+            const std::uint64_t start = first.fake.speaker.now_ms;
+            sound_character(first.ctx, first.ctx.params, 'E');
+            heard = first.fake.speaker.tones();
+            EXPECT_EQ(heard, (std::vector<Tone>{{start, 100, 600}}));
+        }
+        if (first.text(12, 11, 57) == "Zelite li sacuvati trenutne vrijednosti parametara (d/n)?")
+            save_question_seen = true;
+    };
+    in.keys({key::alt_p, key::enter});
+    in.type("600\r");
+    in.keys({key::alt_p, key::enter});
+    in.type("800\r");
+    in.key(key::alt_k);
+    in.type("d");  // leave: nothing changed, so no save question follows
+    EXPECT_EQ(first.run().status, 0);
+    EXPECT_FALSE(save_question_seen);
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(first.bells(), 2);
+    EXPECT_EQ(first.fake.files.files.at("/pisko.cfg"), parameter_file_text(800, 100));
+
+    Session second;
+    second.fake.files.files = first.fake.files.files;
+    second.fake.input.keys({key::alt_p, key::enter});
+    second.fake.input.type("600\r");
+    second.fake.input.key(key::alt_k);
+    second.fake.input.type("dd");  // leave, then save
+    second.fake.input.on_read_key = [&] {
+        if (second.text(12, 11, 57) == "Zelite li sacuvati trenutne vrijednosti parametara (d/n)?")
+            save_question_seen = true;
+    };
+    EXPECT_EQ(second.run().status, 0);
+    EXPECT_TRUE(save_question_seen);
+    EXPECT_EQ(second.fake.files.files.at("/pisko.cfg"), parameter_file_text(600, 100));
+
+    Session third;
+    third.fake.files.files = second.fake.files.files;
+    third.fake.input.key(key::alt_k);
+    third.fake.input.type("d");
+    EXPECT_EQ(third.run().status, 0);
+    EXPECT_EQ(third.ctx.params.frequency_hz, 600);
+    EXPECT_EQ(third.ctx.params.saved_frequency_hz, 600);
+}
+
 }  // namespace
 }  // namespace pisko::test
