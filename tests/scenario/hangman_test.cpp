@@ -232,6 +232,22 @@ TEST(Hangman, EnterWhileGuessingPutsTheScreenBack) {
     g.expect_restored(before);
 }
 
+TEST(Hangman, AltQFromTheMenuBarPlaysAndComesBackToTheSameDesktop) {
+    Session idle;
+    EXPECT_EQ(idle.run().status, -1);
+
+    Session s;
+    s.fake.random.values.push_back(Game::value_for(6));  // mimoza
+    s.fake.input.keys({key::alt_q, 0x3920});
+    s.fake.input.type("mioz");
+    std::string at_last_key;
+    s.fake.input.on_read_key = [&] { at_last_key = s.text(24, 13, 27); };
+    s.fake.input.keys({0x1E61 /* a */, 0x3920 /* at the question: no */});
+    EXPECT_EQ(s.run().status, -1);
+    EXPECT_EQ(at_last_key, Game::word_line(37, "mimoza"));
+    EXPECT_EQ(s.ctx.con.grid, idle.ctx.con.grid);
+}
+
 TEST(RandomBelow, StaysInRangeForAnyGeneratorValue) {
     struct Case {
         unsigned value;
