@@ -92,7 +92,8 @@ Move hangman_game(Context& ctx) {
     put_at(con, kMessageCol, kMessageRow, " Spremni? Bilo koja tipka...");
     show_lives(con, lives);
 
-    const std::string_view word = hangman_words[static_cast<std::size_t>(random_below(ctx, static_cast<std::uint16_t>(hangman_words.size())))];
+    const int index = random_below(ctx, static_cast<std::uint16_t>(hangman_words.size()));
+    const std::string_view word = hangman_words[static_cast<std::size_t>(index)];
     const int n = static_cast<int>(word.size());
     const int first_col = kWordCentreCol - n / 2;
     put_at(con, 5, kWordRow, std::string(27, ' '));
