@@ -23,8 +23,8 @@ struct ButtonsSession : Session {
         ctx.memory.action_focus = focus;
         fake.display.bells = 0;
     }
-    // A report of the pointer at rest: key tests between characters find nothing.
-    void idle_pointer() { fake.input.mouse(1, 1); }
+    // The key tests between the characters of a sounding find nothing.
+    void quiet_while_sounding(int characters) { fake.input.no_key(characters); }
     std::string file(const std::string& path) const {
         auto it = fake.files.files.find(path);
         return it == fake.files.files.end() ? "<none>" : it->second;
@@ -173,7 +173,7 @@ TEST(MessageButtons, PointerFocusesOnAnyRowAndClicksCountOnRow15Only) {
 
 TEST(MessageSounding, SoundsEveryCharacterInRedAndReturnsToSignaliziraj) {
     ButtonsSession s("sos", Focus::pohrani);
-    s.idle_pointer();
+    s.quiet_while_sounding(3);
     std::vector<std::uint8_t> attrs_of_first;
     s.fake.speaker.on_delay = [&](std::uint64_t now) {
         if (now == 100) {
@@ -204,7 +204,7 @@ TEST(MessageSounding, EmptyMessageReturnsAtOnce) {
 // A key pressed while the first S sounds, at a virtual time inside it.
 struct StoppedSession : ButtonsSession {
     explicit StoppedSession(std::uint16_t key, std::uint64_t at_ms = 300) {
-        idle_pointer();
+        quiet_while_sounding(1);  // before the first character
         fake.speaker.on_delay = [this, key, at_ms, pressed = false](std::uint64_t now) mutable {
             if (!pressed && now >= at_ms) {
                 fake.input.key(key);
@@ -225,7 +225,7 @@ TEST(MessageSounding, EscStopsBeforeTheNextCharacterAndCloses) {
 TEST(MessageSounding, EnterStartsAgainFromTheFirstCharacter) {
     StoppedSession s(key::enter);
     EXPECT_EQ(s.step({State::message_actions}), Move{State::sound_message});
-    s.idle_pointer();
+    s.quiet_while_sounding(3);
     EXPECT_EQ(s.step({State::sound_message}), Move{State::message_actions});
     auto expected = std::vector<Tone>(kSosTones.begin(), kSosTones.begin() + 3);
     for (const Tone& t : shifted(kSosTones, 900)) expected.push_back(t);

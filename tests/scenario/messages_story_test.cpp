@@ -12,16 +12,10 @@ TEST(MessagesStory, WriteSoundAndSaveAMessage) {
     in.keys({key::alt_d, key::enter});
     in.type("sos");
     in.keys({key::enter, key::enter});
-    in.mouse(1, 1);  // the pointer at rest while the message sounds
-    bool saved_keys = false;
-    s.fake.speaker.on_delay = [&](std::uint64_t now) {
-        if (now >= 3300 && !saved_keys) {  // once the sounding is over
-            in.key(key::alt_p);
-            in.type("sos.msg");
-            in.keys({key::enter, key::esc});
-            saved_keys = true;
-        }
-    };
+    in.no_key(3);  // nothing pressed while the three characters sound
+    in.key(key::alt_p);
+    in.type("sos.msg");
+    in.keys({key::enter, key::esc});
     EXPECT_EQ(s.run().status, -1);  // the script ends at the idle menu bar
     const std::vector<Tone> sos = {
         {0, 100, 800},    {200, 100, 800},  {400, 100, 800},  {900, 300, 800},  {1300, 300, 800},
