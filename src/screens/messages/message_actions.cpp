@@ -161,6 +161,7 @@ std::optional<std::string> message_file_path(std::string_view name) {
 
 Move message_actions(Context& ctx) {
     Console& con = ctx.con;
+    set_message_box_window(con);  // the editor and the loader both leave it so
     con.set_back_color(7);
     con.set_text_color(0);
     put_at(con, 20, kButtonRow, std::string(41, ' '));
@@ -196,6 +197,7 @@ Move message_actions(Context& ctx) {
 
 Move sound_message(Context& ctx) {
     Console& con = ctx.con;
+    set_message_box_window(con);
     con.set_back_color(7);
     con.set_text_color(0);
     put_at(con, 20, kButtonRow, kSoundingLine);
