@@ -113,6 +113,23 @@ TEST(Browser, DrawsTheBoxWithDriveDirectoryAndPrompt) {
     EXPECT_EQ(s.ctx.con.cursor_screen_row(), 19);
 }
 
+TEST(Browser, LongPathsAndStrangeNamesStayInsideTheBox) {
+    BrowserSession s;
+    const std::string deep = "/" + std::string(30, 'p') + "/" + std::string(30, 'q');
+    s.fake.files.add_dir("/" + std::string(30, 'p'));
+    s.fake.files.add_dir(deep);
+    s.fake.files.add_file(deep + "/a\nb\a", "x");
+    s.fake.files.change_dir(deep);
+    EXPECT_FALSE(s.browse());
+    // The end of the path, within the frame at column 74.
+    EXPECT_EQ(s.text(25, 7, 49), "..." + std::string(14, 'p') + "/" + std::string(30, 'q') + "/");
+    EXPECT_EQ(s.text(74, 7, 1), "\xB3");
+    EXPECT_EQ(s.text(6, 8, 3), "\xB3 \xDA");  // nothing wrapped onto the next row
+    // A line feed or bell in a name is shown, not obeyed.
+    EXPECT_EQ(s.text(place(2).col, place(2).row, 5), "a?b? ");
+    EXPECT_EQ(s.bells(), 0);
+}
+
 TEST(Browser, PagesThroughTheDirectoryWithMarks) {
     BrowserSession s;
     s.message_directory();
