@@ -20,7 +20,8 @@ enum class DiskOperation { read, write };
 int disk_error_code(int error, DiskOperation op);
 inline bool is_disk_error(int error, DiskOperation op) { return disk_error_code(error, op) >= 0; }
 
-// The hook's part: records the text to show; draws nothing.
+// The hook's part: records the text to show; draws nothing. A code beyond the
+// table shows the general failure's text.
 void record_disk_error(Context& ctx, int error, DiskOperation op);
 
 // Waits for one key and uses it up whole: of an extended key the scan code too,
