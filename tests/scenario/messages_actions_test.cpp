@@ -392,11 +392,17 @@ TEST(MessageSaving, DiskErrorGoesToTheRecoveryAndTheEntryStartsAgainInTheBox) {
         EXPECT_EQ(s.ctx.memory.disk_error_text, text);
         EXPECT_EQ(s.fake.files.files, files_before) << text;
 
-        // As the recovery leaves it: its text blanked again on the input row, the box's window active.
-        s.ctx.con.goto_xy(3, 2);
-        s.ctx.con.put_text(std::string(66, ' '));
+        // The recovery shows the text on the input row; after a key the same box asks again.
+        std::string shown;
+        s.fake.input.on_read_key = [&] { shown = s.text(31, 21, 19); };
+        s.fake.input.key(key::esc);
+        EXPECT_EQ(s.step({State::disk_error_recovery}), Move{State::message_name_entry}) << text;
+        EXPECT_EQ(shown, text);
         failing = 0;
         s.prompt_row.clear();
+        s.fake.input.on_read_key = [&] {
+            if (s.prompt_row.empty()) s.prompt_row = s.text(5, 21, 73);
+        };
         EXPECT_EQ(s.enter_name("m"), Move{State::message_actions}) << text;
         EXPECT_EQ(s.prompt_row, kPromptRow) << text;
         EXPECT_EQ(s.file("/m"), std::string("sos\0", 4)) << text;
