@@ -39,6 +39,10 @@ bool FakeInput::key_waiting() {
     }
     bool polled = polled_since_key_check_;
     polled_since_key_check_ = false;
+    if (!script_.empty() && std::holds_alternative<NoKey>(script_.front())) {
+        script_.pop_front();
+        return false;
+    }
     if (script_.empty()) {
         // Reports set aside can still reach a state that polls; a key reader waits in vain.
         if (aside_.empty() || !polled) throw ScriptExhausted{};
