@@ -37,7 +37,7 @@ std::optional<Wav> read_wav(const std::string& path) {
         if (bytes.compare(at, 4, "data") == 0) {
             size = std::min(size, bytes.size() - body);
             wav.samples.resize(size / 2);
-            std::memcpy(wav.samples.data(), bytes.data() + body, wav.samples.size() * 2);
+            if (!wav.samples.empty()) std::memcpy(wav.samples.data(), bytes.data() + body, wav.samples.size() * 2);
             return wav;
         }
         at = body + size + (size & 1);
