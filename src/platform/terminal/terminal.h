@@ -15,7 +15,7 @@ namespace pisko {
 // destruction, SIGTERM, SIGHUP, SIGQUIT, a crash or std::terminate).
 class Terminal : public Display, public InputDevice {
 public:
-    Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
+    explicit Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -41,6 +41,7 @@ private:
     bool open_ = false;
     bool lost_ = false;         // the terminal hung up
     bool mouse_taken_ = false;  // a mouse report was taken since the last key_waiting
+    std::int64_t last_answer_ms_ = 0;  // when key_waiting last answered
     KeyDecoder decoder_;
     ScreenRenderer renderer_;
     std::deque<std::uint16_t> keys_;
