@@ -35,9 +35,12 @@ constexpr std::int64_t kLoopGapMs = 2;
 constexpr std::size_t kMaxKeys = 1024;
 constexpr std::size_t kMaxMouseReports = 64;
 
+constexpr char kShowCursor[] = "\x1b[?25h";
+
 // What a signal handler needs to give the terminal back: only a global reaches it.
 struct SavedTerminal {
     termios original{};
+    bool restore_modes = false;  // raw mode to undo, not only a hidden cursor
     int in_fd = -1, out_fd = -1;
     volatile sig_atomic_t active = 0;
 };
@@ -66,9 +69,13 @@ void give_back() {
     if (!g_saved.active) return;
     g_saved.active = 0;
     int saved_errno = errno;
-    write_raw(g_saved.out_fd, kGiveBack, sizeof kGiveBack - 1);
-    // Discards unread input too, so no mouse report lands in the shell.
-    tcsetattr(g_saved.in_fd, TCSAFLUSH, &g_saved.original);
+    if (g_saved.restore_modes) {
+        write_raw(g_saved.out_fd, kGiveBack, sizeof kGiveBack - 1);
+        // Discards unread input too, so no mouse report lands in the shell.
+        tcsetattr(g_saved.in_fd, TCSAFLUSH, &g_saved.original);
+    } else {
+        write_raw(g_saved.out_fd, kShowCursor, sizeof kShowCursor - 1);
+    }
     errno = saved_errno;
 }
 
@@ -143,15 +150,35 @@ std::int64_t now_ms() {
 
 Terminal::~Terminal() {
     if (open_) close({});
+    show_cursor();
+}
+
+void Terminal::hide_cursor() {
+    if (open_ || cursor_hidden_ || !isatty(out_fd_)) return;
+    g_saved.restore_modes = false;
+    g_saved.out_fd = out_fd_;
+    install_handlers();
+    g_saved.active = 1;
+    write_all("\x1b[?25l");
+    cursor_hidden_ = true;
+}
+
+void Terminal::show_cursor() {
+    if (!cursor_hidden_) return;
+    give_back();
+    remove_handlers();
+    cursor_hidden_ = false;
 }
 
 bool Terminal::open() {
     if (open_) return true;
+    if (cursor_hidden_) show_cursor();
     if (!isatty(in_fd_) || !isatty(out_fd_)) return false;
     termios original{};
     if (tcgetattr(in_fd_, &original) != 0) return false;
 
     g_saved.original = original;
+    g_saved.restore_modes = true;
     g_saved.in_fd = in_fd_;
     g_saved.out_fd = out_fd_;
     install_handlers();

@@ -20,6 +20,11 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
+    // Command-line mode: the cursor hidden while a text sounds, when standard
+    // output is a terminal; shown again by show_cursor() or on any way out.
+    void hide_cursor();
+    void show_cursor();
+
     bool open() override;
     bool is_open() const override { return open_; }
     void close(std::string_view farewell) override;
@@ -39,6 +44,7 @@ private:
 
     int in_fd_, out_fd_;
     bool open_ = false;
+    bool cursor_hidden_ = false;
     bool lost_ = false;         // the terminal hung up
     bool mouse_taken_ = false;  // a mouse report was taken since the last key_waiting
     std::int64_t last_answer_ms_ = 0;  // when key_waiting last answered
