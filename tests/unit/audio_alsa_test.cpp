@@ -90,6 +90,19 @@ Samples synth_reference() {
     return out;
 }
 
+// First, so that no earlier test has already quietened ALSA in this process.
+TEST_F(AlsaConfig, DeviceThatCannotBeOpenedIsSaidInOneLineWithoutALSAsOwnNoise) {
+    // A tee that names no file: ALSA would complain about it on standard error.
+    use_config("pcm.!default { type file slave.pcm { type null } }\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AlsaSpeaker::open("default"), nullptr);
+    CapturedText err;
+    auto speaker = pisko::make_speaker(nullptr, err);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(speaker.get()), nullptr);
+    EXPECT_EQ(err.text, "pisko: cannot open the sound device; going on without sound\n");
+}
+
 TEST_F(AlsaConfig, StreamCarriesExactlyTheSynthesisedSoundAndTheLastRamp) {
     use_tee();
     {
@@ -108,17 +121,6 @@ TEST_F(AlsaConfig, StreamCarriesExactlyTheSynthesisedSoundAndTheLastRamp) {
     for (std::size_t n = got.size() - ToneSynth::kHalfRamp; n < got.size(); ++n) tail_peak = std::max(tail_peak, std::abs(int(got[n])));
     EXPECT_GT(tail_peak, 0);
     EXPECT_LE(std::abs(got.back()), 1);
-}
-
-TEST_F(AlsaConfig, DeviceThatCannotBeOpenedIsSaidInOneLineWithoutALSAsOwnNoise) {
-    use_config("pcm.!default { type hw card 97 }\n");
-    EXPECT_EQ(AlsaSpeaker::open("default"), nullptr);
-    testing::internal::CaptureStderr();
-    CapturedText err;
-    auto speaker = pisko::make_speaker(nullptr, err);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(speaker.get()), nullptr);
-    EXPECT_EQ(err.text, "pisko: cannot open the sound device; going on without sound\n");
 }
 
 }  // namespace
