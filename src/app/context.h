@@ -36,6 +36,7 @@ struct ScreenMemory {
     bool action_focus_used = false;  // a button has had the focus in this run
     BrowserMemory browser;
     std::string disk_error_text;  // recorded by the disk-error hook
+    ScreenSave name_box_save{};   // under the file-name box, while screen_save holds the message box's
 };
 
 // The whole program's state: the console and devices, the signal parameters,

@@ -50,12 +50,44 @@ void record_disk_error(Context& ctx, int error, DiskOperation op) {
         std::string(code >= 0 && code < 16 ? disk_error_texts[static_cast<std::size_t>(code)] : disk_error_texts[12]);
 }
 
+std::uint8_t wait_for_key(Io& io) {
+    std::uint8_t c = read_char(io);
+    if (c == 0) io.pending_scan_code.reset();
+    return c;
+}
+
 Move disk_error_recovery(Context& ctx) {
-    if (ctx.disk_error_context == 1) {
-        mouse_reset(ctx);
-        config_error_screen(ctx);
+    Console& con = ctx.con;
+    const std::string& text = ctx.memory.disk_error_text;
+    switch (ctx.disk_error_context) {
+        case 1:
+            // The parameter file was being written: the program cannot go on.
+            mouse_reset(ctx);
+            config_error_screen(ctx);
+        case 2: {
+            // A drive was being read in the browser: the text stands at the drive letter.
+            con.goto_xy(21, 4);
+            con.put_text(text);
+            beep(ctx);
+            wait_for_key(ctx);
+            // Drive C:, the one file tree, is already current; the browser is drawn again.
+            con.set_text_color(0);
+            return {State::show_directory_screen};
+        }
+        default: {
+            // A message was being saved: the text goes on the file-name row, then the name is asked again.
+            const std::string blanks(66, ' ');
+            con.goto_xy(3, 2);
+            con.put_text(blanks);
+            con.goto_xy(27, 2);
+            con.put_text(text);
+            beep(ctx);
+            wait_for_key(ctx);
+            con.goto_xy(3, 2);
+            con.put_text(blanks);
+            return {State::message_name_entry};
+        }
     }
-    return {State::idle_menu_bar};
 }
 
 void config_error_screen(Context& ctx) {

@@ -50,6 +50,13 @@ ProgramEnd run_interactive(Context& ctx) {
         ctx.dev.err.write("pisko: the menu program needs a terminal; to sound a text, give it as the first argument (pisko /? for help)\n");
         return {1, {}};
     }
+    prepare_desktop(ctx);
+    run_states(ctx, Move{State::idle_menu_bar});
+}
+
+}  // namespace
+
+void prepare_desktop(Context& ctx) {
     ctx.interactive = true;
     Console& con = ctx.con;
     con.set_back_color(7);
@@ -60,10 +67,7 @@ ProgramEnd run_interactive(Context& ctx) {
     mouse_y_range(ctx, 0, 184);
     paint_background(con);
     ctx.disk_hook_installed = true;
-    run_states(ctx, Move{State::idle_menu_bar});
 }
-
-}  // namespace
 
 std::int16_t command_line_number(const std::string& arg) {
     std::size_t i = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,15 @@ public:
     virtual ~FileSystem() = default;
     // The whole file, bytes as stored.
     virtual FileResult read_file(const std::string& path, std::string& contents) = 0;
+    // The file's bytes from its start, handed to take piece by piece until take
+    // returns false or the file ends: a reader that needs only the start of a
+    // file (or of an endless device) never reads more of it.
+    virtual FileResult read_file_start(const std::string& path, const std::function<bool(std::string_view)>& take) {
+        std::string contents;
+        FileResult result = read_file(path, contents);
+        if (result.ok()) take(contents);
+        return result;
+    }
     // Creates or truncates, writes everything, closes; every write and the close are checked.
     virtual FileResult write_file(const std::string& path, std::string_view contents) = 0;
     // Like write_file, but through a temporary file and a rename, so the old file stays

@@ -4,6 +4,8 @@
 
 #include "app/context.h"
 #include "app/program_end.h"
+#include "app/parameter_file.h"
+#include "app/program_loop.h"
 #include "app/startup.h"
 #include "platform/fake/fake_devices.h"
 
@@ -21,6 +23,23 @@ struct Session {
             return run_pisko(ctx, args);
         } catch (const ScriptExhausted&) {
             return ProgramEnd{-1, "script exhausted"};
+        }
+    }
+
+    // The program as the interactive start leaves it at the idle menu bar:
+    // parameters loaded, desktop painted, black on light grey in effect.
+    void desktop() {
+        load_parameters(ctx);
+        prepare_desktop(ctx);
+        ctx.con.set_text_color(0);
+    }
+
+    // Runs one state; a state whose script runs out gives nothing.
+    std::optional<Move> step(Move move) {
+        try {
+            return run_state(ctx, move);
+        } catch (const ScriptExhausted&) {
+            return std::nullopt;
         }
     }
 

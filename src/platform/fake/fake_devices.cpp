@@ -37,9 +37,15 @@ bool FakeInput::key_waiting() {
             script_.pop_front();
         }
     }
+    bool polled = polled_since_key_check_;
     polled_since_key_check_ = false;
+    if (!script_.empty() && std::holds_alternative<NoKey>(script_.front())) {
+        script_.pop_front();
+        return false;
+    }
     if (script_.empty()) {
-        if (aside_.empty()) throw ScriptExhausted{};
+        // Reports set aside can still reach a state that polls; a key reader waits in vain.
+        if (aside_.empty() || !polled) throw ScriptExhausted{};
         return false;
     }
     return std::holds_alternative<std::uint16_t>(script_.front());

@@ -25,7 +25,8 @@ struct ScriptExhausted {};
 // Keys and mouse reports, delivered in the order scripted.
 class FakeInput : public InputDevice {
 public:
-    using Event = std::variant<std::uint16_t, MouseReport>;
+    struct NoKey {};  // one key test that finds no key
+    using Event = std::variant<std::uint16_t, MouseReport, NoKey>;
 
     void key(std::uint16_t k) { script_.push_back(k); }
     void keys(std::initializer_list<std::uint16_t> ks) { for (auto k : ks) key(k); }
@@ -34,6 +35,9 @@ public:
     void mouse(int col, int row, int buttons = 0) { script_.push_back(MouseReport{col, row, buttons}); }
     // A mouse report at pixel position (x, y).
     void mouse_px(int x, int y, int buttons = 0) { mouse(x / 8 + 1, y / 8 + 1, buttons); }
+    // Key tests that find no key, in script order: the keyboard stays quiet
+    // while something runs between them (the characters of a sounding).
+    void no_key(int tests = 1) { for (int i = 0; i < tests; ++i) script_.push_back(NoKey{}); }
     bool empty() const { return script_.empty() && aside_.empty(); }
     // Called just before each key is handed out: a test looks at the screen there.
     std::function<void()> on_read_key;

@@ -32,6 +32,14 @@ FileResult write_all_and_close(int fd, std::string_view contents) {
 }  // namespace
 
 FileResult PosixFiles::read_file(const std::string& path, std::string& contents) {
+    contents.clear();
+    return read_file_start(path, [&contents](std::string_view piece) {
+        contents.append(piece);
+        return true;
+    });
+}
+
+FileResult PosixFiles::read_file_start(const std::string& path, const std::function<bool(std::string_view)>& take) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {errno};
     struct stat st {};
@@ -39,7 +47,6 @@ FileResult PosixFiles::read_file(const std::string& path, std::string& contents)
         ::close(fd);
         return {EISDIR};
     }
-    contents.clear();
     char buffer[4096];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -49,8 +56,7 @@ FileResult PosixFiles::read_file(const std::string& path, std::string& contents)
             ::close(fd);
             return {e};
         }
-        if (n == 0) break;
-        contents.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0 || !take(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }
     ::close(fd);
     return {};
@@ -94,8 +100,11 @@ FileResult PosixFiles::list_dir(std::vector<DirEntry>& entries) {
     std::vector<DirEntry> found;
     bool saw_dot = false, saw_dotdot = false;
     DirEntry dot, dotdot;
-    errno = 0;
-    while (dirent* d = ::readdir(dir)) {
+    for (;;) {
+        // stat and access below set errno on their own failures: only readdir's counts.
+        errno = 0;
+        dirent* d = ::readdir(dir);
+        if (d == nullptr) break;
         std::string name = d->d_name;
         struct stat st {};
         if (::stat(name.c_str(), &st) != 0) continue;

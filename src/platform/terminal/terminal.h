@@ -1,21 +1,52 @@
 #pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+
 #include "platform/display.h"
 #include "platform/input_device.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/screen_renderer.h"
 
 namespace pisko {
 
-// The controlling terminal as screen, keyboard and mouse.
+// The controlling terminal as screen, keyboard and mouse: raw mode on the
+// alternate screen, mouse tracking on, given back on every way out (close,
+// destruction, SIGTERM, SIGHUP, SIGQUIT, a crash or std::terminate).
 class Terminal : public Display, public InputDevice {
 public:
-    bool open() override { return false; }
-    bool is_open() const override { return false; }
-    void close(std::string_view) override {}
-    void present(const ScreenView&) override {}
-    void bell() override {}
+    Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
 
-    bool key_waiting() override { return false; }
-    std::uint16_t read_key() override { return 0; }
-    std::optional<MouseReport> next_mouse_report() override { return std::nullopt; }
+    bool open() override;
+    bool is_open() const override { return open_; }
+    void close(std::string_view farewell) override;
+    void present(const ScreenView& view) override;
+    void bell() override;
+
+    bool key_waiting() override;
+    std::uint16_t read_key() override;
+    std::optional<MouseReport> next_mouse_report() override;
+
+private:
+    // Reads what the terminal has sent, waiting up to wait_ms for the first byte.
+    void read_input(int wait_ms);
+    void take_decoded();
+    void follow_size();
+    void write_all(std::string_view bytes);
+
+    int in_fd_, out_fd_;
+    bool open_ = false;
+    bool lost_ = false;         // the terminal hung up
+    bool mouse_taken_ = false;  // a mouse report was taken since the last key_waiting
+    KeyDecoder decoder_;
+    ScreenRenderer renderer_;
+    std::deque<std::uint16_t> keys_;
+    std::deque<MouseReport> mice_;
+    int rows_ = kScreenRows, cols_ = kScreenCols;
+    std::string frame_;
 };
 
 }  // namespace pisko

@@ -1,10 +1,304 @@
 #include "screens/messages/file_browser.h"
 
+#include <string>
+#include <string_view>
+
+#include "app/disk_errors.h"
+#include "screens/messages/message_box.h"
+#include "ui/desktop.h"
+
 namespace pisko {
 
-// Not built yet: the menu bar keeps its item highlighted.
-Move open_file_browser(Context&) { return {State::highlighted_item, static_cast<int>(MenuItem::files)}; }
-Move show_directory_screen(Context&) { return {State::highlighted_item, static_cast<int>(MenuItem::files)}; }
-Move browse_files(Context&) { return {State::highlighted_item, static_cast<int>(MenuItem::files)}; }
+namespace {
+
+constexpr std::uint16_t kDown = 0x5000, kUp = 0x4800, kEsc = 0x011B, kAltD = 0x2000, kAltR = 0x1300,
+                        kEnter = 0x1C0D;
+
+constexpr int kBlack = 0, kBlue = 1, kRed = 4;
+constexpr int kCursorHidden = 0, kCursorSolid = 1;
+
+// Only entries this small can be messages.
+constexpr std::uint32_t kMessageSizeLimit = 570;
+constexpr int kPageEntries = 36;
+constexpr int kPageRows = 9;
+constexpr std::size_t kNameLength = 14;
+constexpr int kLongestLoadedText = 565;
+
+constexpr std::string_view kPrompt = "             <ENTER> za unosenje imena datoteke! ";
+constexpr std::string_view kMissingFile = "               Uneseno ime nepostojece datoteke!               ";
+
+// Places in the browser box (columns 5-75, rows 3-20).
+constexpr int kLabelCol = 4, kDriveRow = 4, kDirRow = 5, kValueCol = 21;
+constexpr int kPromptCol = 5, kPromptRow = 17, kFieldCol = 19;
+constexpr int kMarkCol = 66, kMoreBelowRow = 15, kMoreAboveRow = 7;
+// The directory line ends before the box's right frame.
+constexpr std::size_t kDirLineRoom = 49;
+
+void save_browser_area(Context& ctx) { ctx.con.save_rect(5, 3, 77, 21, ctx.screen_save); }
+void restore_browser_area(Context& ctx) { ctx.con.restore_rect(5, 3, 77, 21, ctx.screen_save); }
+void set_browser_window(Console& con) { con.set_window(5, 3, 75, 20); }
+void set_list_window(Console& con) { con.set_window(7, 8, 73, 18); }
+
+void put_at(Console& con, int col, int row, std::string_view text) {
+    con.goto_xy(col, row);
+    con.put_text(text);
+}
+
+// Names come from the file tree: a control byte in one is shown as "?" rather
+// than moving the cursor or ringing the bell.
+void put_name(Console& con, std::string_view name) {
+    for (char c : name) con.put_char(static_cast<unsigned char>(c) < 0x20 ? '?' : static_cast<std::uint8_t>(c));
+}
+
+// The current directory between a leading and a closing "/"; a path too long
+// for the box keeps its end, the part that tells where one is.
+std::string directory_line(const std::string& cwd) {
+    std::string line = cwd;
+    if (line.empty() || line.front() != '/') line.insert(line.begin(), '/');
+    line += '/';
+    if (line.size() > kDirLineRoom) line = "..." + line.substr(line.size() - (kDirLineRoom - 3));
+    return line;
+}
+
+void put_mark(Console& con, int row, char mark) {
+    int color = con.text_color();
+    con.set_text_color(kBlue);
+    con.goto_xy(kMarkCol, row);
+    con.put_char(static_cast<std::uint8_t>(mark));
+    con.set_text_color(color);
+}
+
+bool entries_remain(const BrowserMemory& b) { return b.next < b.entries.size(); }
+
+bool is_letter_or_digit(std::uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The field at the prompt line; shared by the directory and the file-name entry.
+std::string enter_name(Context& ctx, std::string_view label) {
+    Console& con = ctx.con;
+    put_at(con, kPromptCol, kPromptRow, std::string(48, ' '));
+    con.set_text_color(kBlack);
+    put_at(con, kPromptCol, kPromptRow, label);
+    con.set_cursor_shape(kCursorSolid);
+    con.set_text_color(kBlue);
+    std::string name;
+    for (;;) {
+        std::uint8_t c = read_char(ctx);
+        if (c == 13) break;
+        if (name.size() == kNameLength) {
+            // The key that ends a full field is not taken, not even half of it.
+            if (c == 0) ctx.pending_scan_code.reset();
+            break;
+        }
+        if (is_letter_or_digit(c) || c == ' ' || c == '.') {
+            con.put_char(c);
+            name += static_cast<char>(c);
+        } else if (c == 8) {
+            if (name.empty()) {
+                beep(ctx);
+            } else {
+                name.pop_back();
+                int col = con.cursor_col() - 1;
+                con.goto_xy(col, kPromptRow);
+                con.put_char(' ');
+                con.goto_xy(col, kPromptRow);
+            }
+        }
+    }
+    return name;
+}
+
+Move drive_entry(Context& ctx) {
+    Console& con = ctx.con;
+    ctx.disk_error_context = 2;
+    con.goto_xy(kValueCol, kDriveRow);
+    con.set_text_color(kBlue);
+    con.set_cursor_shape(kCursorSolid);
+    wait_for_key(ctx);
+    // Only "c" names a drive, C:, the one file tree, which is always current.
+    con.goto_xy(kValueCol, kDriveRow);
+    con.put_char('C');
+    con.set_text_color(kBlack);
+    con.set_cursor_shape(kCursorHidden);
+    return {State::show_directory_screen};
+}
+
+Move directory_entry(Context& ctx) {
+    std::string name = enter_name(ctx, "Direktorij  : ");
+    // A directory that cannot be entered leaves the current one as it is.
+    ctx.dev.files.change_dir(name);
+    ctx.con.set_cursor_shape(kCursorHidden);
+    return {State::show_directory_screen};
+}
+
+// The letters and digits of a file's start, everything else a space; read as
+// text: carriage returns skipped, 0x1A ends it.
+FileResult read_message(Context& ctx, const std::string& name, SignalText& text) {
+    text = SignalText{};
+    return ctx.dev.files.read_file_start(name, [&text](std::string_view piece) {
+        for (char ch : piece) {
+            auto c = static_cast<std::uint8_t>(ch);
+            if (c == 0x0D) continue;
+            if (c == 0x1A) return false;
+            text.buffer[static_cast<std::size_t>(text.length)] = is_letter_or_digit(c) ? c : ' ';
+            if (++text.length == kLongestLoadedText) return false;
+        }
+        return true;
+    });
+}
+
+Move show_loaded_message(Context& ctx) {
+    Console& con = ctx.con;
+    restore_browser_area(ctx);
+    con.set_text_color(kBlack);
+    draw_message_box(con, false);
+    con.goto_xy(1, 1);
+    con.set_cursor_shape(kCursorHidden);
+    con.put_formatted("%s", reinterpret_cast<const char*>(ctx.text.buffer.data()));
+    set_message_box_window(con);
+    if (!ctx.memory.action_focus_used) ctx.memory.action_focus = ActionFocus::signaliziraj;
+    return {State::message_actions};
+}
+
+Move file_name_entry(Context& ctx) {
+    Console& con = ctx.con;
+    std::string name = enter_name(ctx, "Ime datoteke: ");
+    SignalText loaded;
+    FileResult result{ENOENT};
+    if (name != "." && name != "..") result = read_message(ctx, name, loaded);
+    if (!result.ok()) {
+        if (is_disk_error(result.error, DiskOperation::read)) {
+            record_disk_error(ctx, result.error, DiskOperation::read);
+            return {State::disk_error_recovery};
+        }
+        beep(ctx);
+        con.set_text_color(kBlack);
+        con.set_cursor_shape(kCursorHidden);
+        put_at(con, kPromptCol, kPromptRow, kMissingFile);
+        wait_for_key(ctx);
+        return {State::browse_files};
+    }
+    ctx.text = loaded;
+    return show_loaded_message(ctx);
+}
+
+}  // namespace
+
+Move open_file_browser(Context& ctx) {
+    save_browser_area(ctx);
+    ctx.memory.browser.just_opened = true;
+    return {State::show_directory_screen};
+}
+
+Move show_directory_screen(Context& ctx) {
+    Console& con = ctx.con;
+    if (ctx.memory.browser.just_opened) {
+        ctx.memory.browser.just_opened = false;
+        con.set_window(1, 1, 80, 25);
+        mark_status_open(con);
+    }
+    draw_shadow(con, 5, 75, 3, 20);
+    set_browser_window(con);
+    draw_frame(con, 70, 18);
+
+    con.set_text_color(kRed);
+    put_at(con, kLabelCol, kDriveRow, "D");
+    con.set_text_color(kBlack);
+    con.put_text("isk           : ");
+    put_at(con, kLabelCol, kDirRow, "Di");
+    con.set_text_color(kRed);
+    con.put_text("r");
+    con.set_text_color(kBlack);
+    con.put_text("ektorij     : ");
+    put_at(con, kLabelCol, 2, "Popis datoteka (manjih od 570 bytova)");
+
+    set_list_window(con);
+    draw_frame(con, 66, 11);
+    set_browser_window(con);
+
+    con.set_text_color(kBlue);
+    put_at(con, kValueCol, kDriveRow, "C");
+    con.goto_xy(kValueCol, kDirRow);
+    put_name(con, directory_line(ctx.dev.files.current_dir()));
+    con.set_text_color(kBlack);
+    return {State::browse_files};
+}
+
+bool list_page(Context& ctx, bool restart) {
+    Console& con = ctx.con;
+    BrowserMemory& b = ctx.memory.browser;
+    con.set_text_color(kBlack);
+    set_list_window(con);
+    draw_frame(con, 66, 11);
+    if (restart) {
+        b.entries.clear();
+        b.next = 0;
+        FileResult result = ctx.dev.files.list_dir(b.entries);
+        if (!result.ok()) {
+            // A directory that cannot be read lists nothing.
+            b.entries.clear();
+            if (is_disk_error(result.error, DiskOperation::read)) {
+                record_disk_error(ctx, result.error, DiskOperation::read);
+                // The recovery writes into the browser box.
+                set_browser_window(con);
+                return false;
+            }
+        }
+    }
+    int shown = 0;
+    for (; entries_remain(b) && shown < kPageEntries; ++b.next) {
+        const DirEntry& e = b.entries[b.next];
+        if (!e.is_directory && e.size >= kMessageSizeLimit) continue;
+        con.goto_xy(5 + 15 * (shown / kPageRows), 2 + shown % kPageRows);
+        con.set_text_color(e.is_directory && e.writable ? kBlue : kBlack);
+        put_name(con, std::string_view(e.name).substr(0, kNameLength));
+        ++shown;
+    }
+    set_browser_window(con);
+    return true;
+}
+
+Move browse_files(Context& ctx) {
+    Console& con = ctx.con;
+    BrowserMemory& b = ctx.memory.browser;
+    if (!list_page(ctx, true)) return {State::disk_error_recovery};
+    con.set_text_color(kBlack);
+    put_at(con, kPromptCol, kPromptRow, kPrompt);
+    b.later_page = false;
+    for (;;) {
+        if (entries_remain(b)) put_mark(con, kMoreBelowRow, '\x1F');
+        if (b.later_page) put_mark(con, kMoreAboveRow, '\x1E');
+        con.goto_xy(kFieldCol, kPromptRow);
+        switch (read_key(ctx)) {
+            case kDown:
+                if (entries_remain(b)) {
+                    if (!list_page(ctx, false)) return {State::disk_error_recovery};
+                    b.later_page = true;
+                }
+                break;
+            case kUp:
+                if (b.later_page) {
+                    if (!list_page(ctx, true)) return {State::disk_error_recovery};
+                    b.later_page = false;
+                }
+                break;
+            case kEsc:
+                restore_browser_area(ctx);
+                con.set_window(1, 1, 80, 25);
+                return {State::idle_menu_bar};
+            case kAltD:
+                return drive_entry(ctx);
+            case kAltR:
+                return directory_entry(ctx);
+            case kEnter:
+                return file_name_entry(ctx);
+            default:
+                break;
+        }
+        con.set_text_color(kBlue);
+        con.goto_xy(kFieldCol, kPromptRow);
+    }
+}
 
 }  // namespace pisko

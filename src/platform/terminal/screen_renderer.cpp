@@ -1,0 +1,145 @@
+#include "platform/terminal/screen_renderer.h"
+
+#include <cstdio>
+
+#include "platform/terminal/cp437.h"
+
+namespace pisko {
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+constexpr Rgb kVga[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+// PC colours count blue, green, red from bit 0; ANSI colours count red, green, blue.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The pointer as the mouse driver's default text pointer shows it: the colours
+// inverted, intensity and blink cleared.
+constexpr std::uint8_t pointer_attr(std::uint8_t attr) { return (attr & 0x77) ^ 0x77; }
+
+void append_utf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+void ScreenRenderer::resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    full_ = true;
+    notice_shown_ = false;
+}
+
+void ScreenRenderer::forget_terminal_state() {
+    attr_ = -1;
+    row_ = col_ = 0;
+}
+
+void ScreenRenderer::move_to(int row, int col, std::string& out) {
+    if (row == row_ && col == col_) return;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, col);
+    out += buf;
+    row_ = row;
+    col_ = col;
+}
+
+void ScreenRenderer::set_attr(std::uint8_t attr, std::string& out) {
+    if (attr == attr_) return;
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    char buf[48];
+    if (options_.truecolor) {
+        std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", kVga[fg].r, kVga[fg].g, kVga[fg].b,
+                      kVga[bg].r, kVga[bg].g, kVga[bg].b);
+    } else {
+        int fg_code = fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8];
+        std::snprintf(buf, sizeof buf, "\x1b[%d;%dm", fg_code, 40 + kAnsi[bg]);
+    }
+    out += buf;
+    attr_ = attr;
+}
+
+void ScreenRenderer::put_glyph(std::uint8_t ch, std::string& out) {
+    if (options_.utf8) append_utf8(cp437_to_unicode(ch), out);
+    else out += cp437_to_ascii(ch);
+    // At the right margin the terminal's cursor stays put or wraps: either way it is not known.
+    if (++col_ > cols_) row_ = col_ = 0;
+}
+
+void ScreenRenderer::notice(std::string& out) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "Pisko needs a terminal of at least %d x %d; this one is %d x %d.", kScreenCols,
+                  kScreenRows, cols_, rows_);
+    std::string text(buf);
+    if (cols_ > 0 && text.size() > static_cast<std::size_t>(cols_)) text.resize(static_cast<std::size_t>(cols_));
+    out += "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1H";
+    out += text;
+    forget_terminal_state();
+    cursor_visible_ = 0;
+    notice_shown_ = true;
+}
+
+void ScreenRenderer::render(const ScreenView& view, std::string& out) {
+    if (!fits()) {
+        if (!notice_shown_) notice(out);
+        full_ = true;
+        return;
+    }
+    notice_shown_ = false;
+    if (full_) {
+        out += "\x1b[0m\x1b[2J";
+        forget_terminal_state();
+    }
+    const int top = (rows_ - kScreenRows) / 2, left = (cols_ - kScreenCols) / 2;
+    const bool pointer = view.pointer_visible && view.pointer_col >= 1 && view.pointer_col <= kScreenCols &&
+                         view.pointer_row >= 1 && view.pointer_row <= kScreenRows;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int col = 1; col <= kScreenCols; ++col) {
+            Cell cell = view.grid.at(col, row);
+            if (pointer && col == view.pointer_col && row == view.pointer_row) cell.attr = pointer_attr(cell.attr);
+            Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1))];
+            if (!full_ && cell == shown) continue;
+            move_to(top + row, left + col, out);
+            set_attr(cell.attr, out);
+            put_glyph(cell.ch, out);
+            shown = cell;
+        }
+    }
+    full_ = false;
+    cursor(view, out);
+}
+
+void ScreenRenderer::cursor(const ScreenView& view, std::string& out) {
+    const bool visible = view.cursor_shape != 0 && view.cursor_col >= 1 && view.cursor_col <= kScreenCols &&
+                         view.cursor_row >= 1 && view.cursor_row <= kScreenRows;
+    if (!visible) {
+        if (cursor_visible_ != 0) out += "\x1b[?25l";
+        cursor_visible_ = 0;
+        return;
+    }
+    if (shape_ != view.cursor_shape) {
+        out += view.cursor_shape == 1 ? "\x1b[2 q" : "\x1b[4 q";  // steady block, steady underline
+        shape_ = view.cursor_shape;
+    }
+    move_to((rows_ - kScreenRows) / 2 + view.cursor_row, (cols_ - kScreenCols) / 2 + view.cursor_col, out);
+    if (cursor_visible_ != 1) out += "\x1b[?25h";
+    cursor_visible_ = 1;
+}
+
+}  // namespace pisko

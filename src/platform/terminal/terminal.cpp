@@ -1,0 +1,294 @@
+#include "platform/terminal/terminal.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <iterator>
+
+#include "platform/posix/posix_devices.h"
+
+namespace pisko {
+
+namespace {
+
+// Alternate screen, no autowrap (the bottom-right cell never scrolls), hidden
+// cursor, any-event mouse tracking with SGR reports.
+constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h";
+// The same undone in reverse order, the cursor back in the terminal's own shape.
+constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+constexpr int kIdleWaitMs = 10;
+constexpr std::size_t kMaxKeys = 1024;
+constexpr std::size_t kMaxMouseReports = 64;
+
+// What a signal handler needs to give the terminal back: only a global reaches it.
+struct SavedTerminal {
+    termios original{};
+    int in_fd = -1, out_fd = -1;
+    volatile sig_atomic_t active = 0;
+};
+SavedTerminal g_saved;
+volatile sig_atomic_t g_resized = 0;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kSignalCount = std::size(kEndingSignals);
+struct sigaction g_previous[kSignalCount];
+bool g_installed[kSignalCount];
+struct sigaction g_previous_winch;
+std::terminate_handler g_previous_terminate = nullptr;
+
+void write_raw(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void give_back() {
+    if (!g_saved.active) return;
+    g_saved.active = 0;
+    int saved_errno = errno;
+    write_raw(g_saved.out_fd, kGiveBack, sizeof kGiveBack - 1);
+    // Discards unread input too, so no mouse report lands in the shell.
+    tcsetattr(g_saved.in_fd, TCSAFLUSH, &g_saved.original);
+    errno = saved_errno;
+}
+
+void on_ending_signal(int sig) {
+    give_back();
+    for (std::size_t i = 0; i < kSignalCount; ++i)
+        if (kEndingSignals[i] == sig) sigaction(sig, &g_previous[i], nullptr);
+    // Taken, with the disposition the program started with, once this handler returns.
+    raise(sig);
+}
+
+void on_winch(int) { g_resized = 1; }
+
+[[noreturn]] void on_terminate() {
+    give_back();
+    if (g_previous_terminate) g_previous_terminate();
+    std::abort();
+}
+
+void install_handlers() {
+    struct sigaction sa {};
+    sa.sa_handler = on_ending_signal;
+    sigemptyset(&sa.sa_mask);
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+        g_installed[i] = false;
+        if (sigaction(kEndingSignals[i], nullptr, &g_previous[i]) != 0) continue;
+        if (g_previous[i].sa_handler == SIG_IGN) continue;  // as under nohup: stay out of the way
+        g_installed[i] = sigaction(kEndingSignals[i], &sa, nullptr) == 0;
+    }
+    struct sigaction winch {};
+    winch.sa_handler = on_winch;
+    sigemptyset(&winch.sa_mask);
+    sigaction(SIGWINCH, &winch, &g_previous_winch);
+    g_previous_terminate = std::set_terminate(on_terminate);
+}
+
+void remove_handlers() {
+    for (std::size_t i = 0; i < kSignalCount; ++i)
+        if (g_installed[i]) sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+    sigaction(SIGWINCH, &g_previous_winch, nullptr);
+    std::set_terminate(g_previous_terminate);
+}
+
+bool locale_is_utf8() {
+    if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+        bool utf8 = std::string_view(nl_langinfo_l(CODESET, loc)) == "UTF-8";
+        freelocale(loc);
+        return utf8;
+    }
+    // A locale that is not installed: go by its name.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        std::string v(value);
+        std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+        return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+    }
+    return false;
+}
+
+bool truecolor() {
+    const char* c = std::getenv("COLORTERM");
+    return c && (std::string_view(c) == "truecolor" || std::string_view(c) == "24bit");
+}
+
+std::int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Terminal::~Terminal() {
+    if (open_) close({});
+}
+
+bool Terminal::open() {
+    if (open_) return true;
+    if (!isatty(in_fd_) || !isatty(out_fd_)) return false;
+    termios original{};
+    if (tcgetattr(in_fd_, &original) != 0) return false;
+
+    g_saved.original = original;
+    g_saved.in_fd = in_fd_;
+    g_saved.out_fd = out_fd_;
+    install_handlers();
+    g_saved.active = 1;
+
+    termios raw = original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    // No ISIG: Ctrl-C arrives as a byte and is the program's own break.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_fd_, TCSAFLUSH, &raw);
+    write_all(kTakeOver);
+
+    renderer_ = ScreenRenderer(RenderOptions{locale_is_utf8(), truecolor()});
+    g_resized = 1;
+    open_ = true;
+    return true;
+}
+
+void Terminal::close(std::string_view farewell) {
+    if (open_) {
+        give_back();
+        remove_handlers();
+        open_ = false;
+    }
+    write_all(farewell);
+}
+
+void Terminal::follow_size() {
+    if (!g_resized) return;
+    g_resized = 0;
+    winsize ws{};
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rows_ = ws.ws_row;
+        cols_ = ws.ws_col;
+    } else {
+        rows_ = kScreenRows;
+        cols_ = kScreenCols;
+    }
+    renderer_.resize(rows_, cols_);
+}
+
+void Terminal::present(const ScreenView& view) {
+    if (!open_) return;
+    follow_size();
+    frame_.clear();
+    renderer_.render(view, frame_);
+    write_all(frame_);
+}
+
+void Terminal::bell() { write_all("\a"); }
+
+void Terminal::write_all(std::string_view bytes) { write_raw(out_fd_, bytes.data(), bytes.size()); }
+
+void Terminal::read_input(int wait_ms) {
+    if (lost_) {
+        // No terminal to wait on any more: still wait, never spin.
+        poll(nullptr, 0, wait_ms);
+        return;
+    }
+    pollfd p{in_fd_, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) > 0) {
+        ssize_t n = -1;
+        if (p.revents & POLLIN) {
+            char buf[4096];
+            n = ::read(in_fd_, buf, sizeof buf);
+            if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms());
+        }
+        bool failed = n < 0 && errno != EINTR && errno != EAGAIN;
+        if (n <= 0 && (failed || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) {
+            // The terminal is gone: end as on a hangup, unless hangups are ignored.
+            lost_ = true;
+            raise(SIGHUP);
+        }
+    }
+    decoder_.settle(now_ms());
+    take_decoded();
+}
+
+void Terminal::take_decoded() {
+    const int top = std::max(0, (rows_ - kScreenRows) / 2), left = std::max(0, (cols_ - kScreenCols) / 2);
+    while (auto in = decoder_.next()) {
+        switch (in->kind) {
+        case TerminalInput::Kind::key:
+            if (keys_.size() < kMaxKeys) keys_.push_back(in->key);
+            break;
+        case TerminalInput::Kind::brk:
+            SignalBreak::raise();
+            break;
+        case TerminalInput::Kind::mouse: {
+            MouseReport m = in->mouse;
+            m.col = std::clamp(m.col - left, 1, kScreenCols);
+            m.row = std::clamp(m.row - top, 1, kScreenRows);
+            // Reports that change no button differ only in where the pointer
+            // went: the latest one says all.
+            if (!mice_.empty() && mice_.back().buttons == m.buttons) {
+                mice_.back() = m;
+            } else {
+                if (mice_.size() == kMaxMouseReports) mice_.pop_front();
+                mice_.push_back(m);
+            }
+            break;
+        }
+        }
+    }
+}
+
+bool Terminal::key_waiting() {
+    if (!open_) return false;
+    read_input(0);
+    if (!keys_.empty()) return true;
+    // Mouse reports still queued for a state that is polling the mouse are
+    // handed out without delay; a state that reads only keys still waits.
+    bool polling = mouse_taken_;
+    mouse_taken_ = false;
+    if (polling && !mice_.empty()) return false;
+    int wait = kIdleWaitMs;
+    if (auto deadline = decoder_.deadline())
+        wait = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, kIdleWaitMs));
+    read_input(wait);
+    return !keys_.empty();
+}
+
+std::uint16_t Terminal::read_key() {
+    if (keys_.empty()) return 0;
+    std::uint16_t key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+std::optional<MouseReport> Terminal::next_mouse_report() {
+    if (mice_.empty()) return std::nullopt;
+    MouseReport m = mice_.front();
+    mice_.pop_front();
+    mouse_taken_ = true;
+    return m;
+}
+
+}  // namespace pisko

@@ -1,0 +1,86 @@
+#pragma once
+// The real pisko binary on a pseudo-terminal, its screen read through libvterm.
+//
+//   PtySession p;                                   // 25 x 80, TERM=xterm-256color, LANG=C.UTF-8
+//   ASSERT_TRUE(p.wait_until([&] { return p.row_text(1).find("Kraj") != std::string::npos; }));
+//   p.send("\x1bk");                                // Alt+K
+//   EXPECT_EQ(p.fg(3, 1), 4);                        // colours as PC colour numbers
+//   EXPECT_EQ(p.wait_exit(), 0);
+//
+// Columns and rows are 1-based, as on the program's own screen.
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace pisko::e2e {
+
+using namespace std::chrono_literals;
+
+struct PtyOptions {
+    std::vector<std::string> args;      // after the program's name
+    std::string audio = "none";         // PISKO_AUDIO
+    std::string colorterm;              // COLORTERM; unset when empty
+    bool stdin_not_a_terminal = false;  // standard input from /dev/null
+    int rows = 25, cols = 80;
+};
+
+class PtySession {
+public:
+    explicit PtySession(PtyOptions options = {});
+    ~PtySession();  // kills the program if it still runs, removes the working directory
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Raw bytes as typed: "\x1bk" is Alt+K, "\x1b[<0;40;5M" a left press at column 40, row 5.
+    void send(std::string_view bytes);
+
+    // Reads the program's output until the condition holds (true) or the time is up
+    // or the program has ended without it (false).
+    bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
+    bool wait_for_text(int row, std::string_view text, std::chrono::milliseconds timeout = 5s);
+
+    // The terminal's screen as it stands.
+    char32_t code_point(int col, int row) const;  // ' ' for an empty cell
+    int fg(int col, int row) const;               // PC colour 0-15; -1 for the default colour
+    int bg(int col, int row) const;
+    std::string row_text(int row) const;          // UTF-8, the whole width
+    std::string screen_text() const;              // every row, each ended by '\n'
+    bool alt_screen() const { return alt_screen_; }
+    bool cursor_visible() const { return cursor_visible_; }
+
+    // Sends the program a signal (SIGTERM unless told).
+    void terminate(int signal_number = 15);
+
+    // Changes the window size: the program gets SIGWINCH.
+    void resize(int rows, int cols);
+
+    // Reads output until the program ends; its exit status, 128 + signal when a
+    // signal ended it, -1 when it still runs after the timeout.
+    int wait_exit(std::chrono::milliseconds timeout = 5s);
+
+    const std::string& dir() const { return dir_; }  // the program's working directory
+
+private:
+    bool pump(int wait_ms);  // true when it read something
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    bool output_ended_ = false;
+    int status_ = -1;
+    bool reaped_ = false;
+    int rows_, cols_;
+    std::string dir_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    bool alt_screen_ = false;
+    bool cursor_visible_ = true;
+};
+
+}  // namespace pisko::e2e

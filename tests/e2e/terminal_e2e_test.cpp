@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "e2e/pty_harness.h"
+
+namespace pisko::e2e {
+namespace {
+
+// Row 1 as the idle menu bar draws it.
+const std::string kMenuBar =
+    "  Info   Parametri signala  Datoteke  Abeceda  Quiz!!!  Uvod i povijest   Kraj" + std::string(2, ' ');
+
+bool desktop_shown(const PtySession& p, int top = 0, int left = 0) {
+    for (int row = 2; row <= 24; ++row)
+        for (int col = 1; col <= 80; ++col)
+            if (p.code_point(left + col, top + row) != U'\u2591' || p.fg(left + col, top + row) != 1 ||
+                p.bg(left + col, top + row) != 7)
+                return false;
+    return true;
+}
+
+bool menu_bar_shown(const PtySession& p) { return p.row_text(1) == kMenuBar; }
+
+TEST(TerminalE2e, StartShowsTheDesktopAndTheMenuBar) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return desktop_shown(p) && menu_bar_shown(p); })) << p.screen_text();
+    EXPECT_TRUE(p.alt_screen());
+    EXPECT_FALSE(p.cursor_visible());
+    for (int col : {3, 10, 29, 39, 48, 57, 75}) {
+        EXPECT_EQ(p.fg(col, 1), 4) << col;  // hot letters red
+        EXPECT_EQ(p.bg(col, 1), 7) << col;
+    }
+    EXPECT_EQ(p.fg(4, 1), 0);
+    // The pointer rests on the top-left cell (light grey on light grey), its colours inverted.
+    EXPECT_EQ(p.fg(1, 1), 0);
+    EXPECT_EQ(p.bg(1, 1), 0);
+}
+
+TEST(TerminalE2e, PointerOverAbecedaHighlightsIt) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    p.send("\x1b[<35;40;5M");
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Lista Morseovog koda")) << p.screen_text();
+    for (int col = 38; col <= 46; ++col) EXPECT_EQ(p.bg(col, 1), 2) << col;
+    EXPECT_EQ(p.bg(37, 1), 7);
+    EXPECT_EQ(p.bg(47, 1), 7);
+    // The pointer moved from the corner to column 40, row 5.
+    EXPECT_EQ(p.bg(1, 1), 7);
+    EXPECT_EQ(p.fg(40, 5), 6);
+    EXPECT_EQ(p.bg(40, 5), 0);
+}
+
+TEST(TerminalE2e, LoneEscAndCursorKeysReachTheMenuBar) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    p.send("\x1b");  // settled by its timeout: highlights Info
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Verzija, autor"));
+    p.send("\x1b[C");
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Podesavanje parametara signala"));
+}
+
+TEST(TerminalE2e, FollowsTheWindowSize) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return desktop_shown(p); }));
+    p.resize(30, 100);  // the grid centred: 2 rows above, 10 columns left of it
+    ASSERT_TRUE(p.wait_until([&] { return desktop_shown(p, 2, 10); })) << p.screen_text();
+    EXPECT_EQ(p.code_point(13, 3), U'I');
+    EXPECT_EQ(p.bg(10, 3), -1);  // the margin keeps the terminal's own colours
+    // Mouse reports count from the grid's corner.
+    p.send("\x1b[<35;50;7M");
+    ASSERT_TRUE(p.wait_for_text(27, " [ ] Lista Morseovog koda")) << p.screen_text();
+    p.resize(20, 70);
+    ASSERT_TRUE(p.wait_for_text(1, "Pisko needs a terminal of at least 80 x 25")) << p.screen_text();
+    p.resize(25, 80);
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p) && p.row_text(25).starts_with(" [ ] Lista"); }))
+        << p.screen_text();
+    EXPECT_EQ(p.code_point(1, 24), U'\u2591');
+}
+
+TEST(TerminalE2e, CtrlCReproachesThenEndsWithTheTerminalRestored) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    p.send("\x03");
+    ASSERT_TRUE(p.wait_for_text(1, "Iz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s."))
+        << p.screen_text();
+    EXPECT_EQ(p.bg(2, 1), 0);
+    EXPECT_EQ(p.wait_exit(15s), 0);
+    EXPECT_FALSE(p.alt_screen());
+    EXPECT_TRUE(p.cursor_visible());
+    EXPECT_NE(p.screen_text().find("Stay beautiful!"), std::string::npos) << p.screen_text();
+}
+
+TEST(TerminalE2e, KrajConfirmedEndsWithTheTerminalRestored) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    p.send("\x1bk");  // Alt+K
+    ASSERT_TRUE(p.wait_for_text(11, "Zaista zelite izlaz iz Pisko-a (d/n)?")) << p.screen_text();
+    p.send("d");
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_FALSE(p.alt_screen());
+    EXPECT_TRUE(p.cursor_visible());
+}
+
+TEST(TerminalE2e, SigtermAndSighupRestoreTheTerminal) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        PtySession p;
+        ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+        p.terminate(sig);
+        EXPECT_EQ(p.wait_exit(), 128 + sig);
+        EXPECT_FALSE(p.alt_screen()) << sig;
+        EXPECT_TRUE(p.cursor_visible()) << sig;
+    }
+}
+
+TEST(TerminalE2e, InteractiveModeWithoutATerminalEndsAtOnce) {
+    PtyOptions options;
+    options.stdin_not_a_terminal = true;
+    PtySession p(options);
+    EXPECT_EQ(p.wait_exit(2s), 1);
+    EXPECT_FALSE(p.alt_screen());
+    EXPECT_NE(p.screen_text().find("needs a terminal"), std::string::npos) << p.screen_text();
+}
+
+}  // namespace
+}  // namespace pisko::e2e

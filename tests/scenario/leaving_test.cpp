@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "app/leaving.h"
+#include "support/session.h"
+
+namespace pisko::test {
+namespace {
+
+constexpr const char* kCfg = "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=100";
+
+struct LeavingSession : Session {
+    LeavingSession() {
+        fake.files.add_dir("/work");
+        fake.files.change_dir("/work");
+        fake.files.add_file("/work/pisko.cfg", kCfg);
+    }
+};
+
+TEST(Leaving, ConfirmationBoxAndItsQuestion) {
+    LeavingSession s;
+    CellGrid box;
+    s.fake.input.keys({key::alt_k, 'n'});
+    s.fake.input.on_read_key = [&] {
+        if (s.ctx.con.grid.at(9, 10).ch == 0xDA) box = s.ctx.con.grid;
+    };
+    s.run();
+    auto at = [&](int col, int row) { return box.at(col, row); };
+    std::string line;
+    for (int c = 22; c <= 58; ++c) line += static_cast<char>(at(c, 11).ch);
+    EXPECT_EQ(line, "Zaista zelite izlaz iz Pisko-a (d/n)?");
+    EXPECT_EQ(at(45, 11).attr, 0x71);  // "Pisko" in blue
+    EXPECT_EQ(at(44, 11).attr, 0x70);
+    EXPECT_EQ(at(71, 12).ch, 0xD9);
+    EXPECT_EQ(at(73, 11).ch, 0xB2);  // shadow
+    EXPECT_EQ(at(10, 13).ch, 0xB2);
+    EXPECT_EQ(at(9, 13).ch, 0xB0);
+    std::string status;
+    for (int c = 1; c <= 24; ++c) status += static_cast<char>(at(c, 25).ch);
+    EXPECT_EQ(status, " [\xFE] Izlazak iz programa");
+}
+
+struct AnswerCase {
+    const char* name;
+    std::vector<FakeInput::Event> confirm;  // how the confirmation is answered
+    bool leaves;
+};
+
+TEST(Leaving, ConfirmationAnswers) {
+    const AnswerCase cases[] = {
+        {"d", {std::uint16_t{0x2064}}, true},
+        {"D is no", {std::uint16_t{0x2044}}, false},
+        {"n", {std::uint16_t{0x316E}}, false},
+        {"Esc", {key::esc}, false},
+        {"click d", {MouseReport{54, 11, 1}}, true},
+        {"click n", {MouseReport{56, 11, 1}}, false},
+    };
+    for (const auto& c : cases) {
+        LeavingSession s;
+        s.fake.input.key(key::alt_k);
+        CellGrid before;
+        s.fake.input.on_read_key = [&] {
+            if (before.at(1, 1).ch == ' ' && s.ctx.con.grid.at(3, 1).ch == 'I') before = s.ctx.con.grid;
+        };
+        for (const auto& e : c.confirm) {
+            if (auto* k = std::get_if<std::uint16_t>(&e)) s.fake.input.key(*k);
+            if (auto* m = std::get_if<MouseReport>(&e)) s.fake.input.mouse(m->col, m->row, m->buttons);
+        }
+        ProgramEnd end = s.run();
+        if (c.leaves) {
+            EXPECT_EQ(end.status, 0) << c.name;
+            EXPECT_EQ(s.ctx.con.grid.at(40, 12), (Cell{' ', 0x07})) << c.name;  // black screen
+            EXPECT_EQ(s.ctx.con.cursor_shape(), 2) << c.name;
+        } else {
+            EXPECT_EQ(end.status, -1) << c.name;  // back on the bar, waiting
+            EXPECT_EQ(s.ctx.con.grid.at(40, 11), (Cell{0xB0, 0x71})) << c.name;  // box gone
+            if (std::holds_alternative<std::uint16_t>(c.confirm[0])) {  // a click leaves the pointer over an item
+                EXPECT_EQ(s.text(1, 25, 54), std::string(54, ' ')) << c.name;
+            }
+        }
+    }
+}
+
+TEST(Leaving, ClicksElsewhereAndTheRightButtonDoNothing) {
+    LeavingSession s;
+    s.fake.input.key(key::alt_k);
+    s.fake.input.mouse(54, 11, 2);  // right button on "d"
+    s.fake.input.mouse(55, 11, 1);  // the slash
+    s.fake.input.mouse(54, 12, 1);
+    s.fake.input.mouse(54, 11, 3);  // both buttons
+    EXPECT_EQ(s.run().status, -1);
+    EXPECT_EQ(s.text(22, 11, 6), "Zaista");
+}
+
+struct SaveCase {
+    const char* name;
+    std::vector<std::uint16_t> keys_after_change;
+    std::vector<MouseReport> clicks;
+    bool saved;
+};
+
+TEST(Leaving, SaveQuestionOnlyWhenAParameterChanged) {
+    // Unchanged: no question, the file stays as it was.
+    {
+        LeavingSession s;
+        s.fake.files.add_file("/work/pisko.cfg", "x=800\ny=100");
+        s.fake.input.keys({key::alt_k, 'd'});
+        EXPECT_EQ(s.run().status, 0);
+        EXPECT_EQ(s.fake.files.files.at("/work/pisko.cfg"), "x=800\ny=100");
+    }
+    const SaveCase cases[] = {
+        {"d saves", {'d'}, {}, true},
+        {"D does not", {'D'}, {}, false},
+        {"Esc does not", {key::esc}, {}, false},
+        {"click d saves", {}, {{64, 11, 1}}, true},
+        {"click n does not", {}, {{66, 11, 1}}, false},
+    };
+    for (const auto& c : cases) {
+        LeavingSession s;
+        s.fake.input.keys({key::alt_k, 'd'});
+        for (auto k : c.keys_after_change) s.fake.input.key(k);
+        for (auto m : c.clicks) s.fake.input.mouse(m.col, m.row, m.buttons);
+        CellGrid question;
+        s.fake.input.on_read_key = [&] { question = s.ctx.con.grid; };
+        // The unit length was changed in this run (as the parameters menu would).
+        s.fake.speaker.on_delay = nullptr;
+        s.ctx.memory.parameters_row = 0;
+        std::optional<ProgramEnd> end;
+        s.fake.input.on_read_key = [&] {
+            s.ctx.params.unit_ms = 60;
+            question = s.ctx.con.grid;
+        };
+        end = s.run();
+        EXPECT_EQ(end->status, 0) << c.name;
+        EXPECT_EQ(s.fake.files.files.at("/work/pisko.cfg"),
+                  c.saved ? "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=60" : kCfg)
+            << c.name;
+        EXPECT_EQ(s.fake.files.current_dir(), "/work") << c.name;
+    }
+}
+
+TEST(Leaving, TheSaveQuestionIsWrittenIntoTheExitBox) {
+    LeavingSession s;
+    s.fake.input.keys({key::alt_k, 'd', 'n'});
+    CellGrid shown;
+    s.fake.input.on_read_key = [&] {
+        s.ctx.params.frequency_hz = 600;
+        shown = s.ctx.con.grid;
+    };
+    EXPECT_EQ(s.run().status, 0);
+    std::string line;
+    for (int c = 12; c <= 68; ++c) line += static_cast<char>(shown.at(c, 11).ch);
+    EXPECT_EQ(line, "Zelite li sacuvati trenutne vrijednosti parametara (d/n)?");
+    EXPECT_EQ(shown.at(9, 11).ch, 0xB3);  // the frame stays
+    EXPECT_EQ(shown.at(71, 11).ch, 0xB3);
+}
+
+TEST(Leaving, ChangedAndSetBackCountsAsUnchanged) {
+    LeavingSession s;
+    s.fake.input.keys({key::alt_k, 'd'});
+    s.fake.input.on_read_key = [&] {
+        s.ctx.params.frequency_hz = 600;
+        s.ctx.params.frequency_hz = 800;
+    };
+    EXPECT_EQ(s.run().status, 0);
+    EXPECT_EQ(s.fake.files.files.at("/work/pisko.cfg"), kCfg);
+}
+
+TEST(Leaving, CtrlBreakShowsTheReproachWaitsTenSecondsAndSavesNothing) {
+    LeavingSession s;
+    s.fake.input.key(key::alt_i);  // a box polls the keyboard when the break comes
+    s.fake.input.on_read_key = [&] {
+        s.ctx.params.frequency_hz = 600;
+        s.fake.breaks.pending = true;
+    };
+    s.fake.input.key('x');
+    ProgramEnd end = s.run();
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(s.fake.speaker.now_ms, 10000u);
+    EXPECT_EQ(s.fake.display.bells, 1);
+    EXPECT_EQ(s.text(1, 1, 76), "Iz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s.");
+    EXPECT_EQ(s.text(1, 2, 15), "Stay beautiful!");
+    EXPECT_EQ(s.attr(1, 1), 0x00 | 0x00);  // black on black, as the window was cleared
+    EXPECT_EQ(end.farewell,
+              "Iz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s.\nStay beautiful!\n");
+    EXPECT_EQ(s.fake.files.files.at("/work/pisko.cfg"), kCfg);
+}
+
+TEST(Leaving, CtrlBreakInTheChartClearsOnlyItsBox) {
+    LeavingSession s;
+    s.desktop();
+    s.ctx.con.set_window(5, 3, 75, 23);
+    EXPECT_THROW(break_handler(s.ctx), ProgramEnd);
+    EXPECT_EQ(s.ctx.con.grid.at(4, 3), (Cell{0xB0, 0x71}));
+    EXPECT_EQ(s.ctx.con.grid.at(75, 23).attr, 0x00);
+    EXPECT_EQ(s.ctx.con.grid.at(76, 23), (Cell{0xB0, 0x71}));
+    EXPECT_EQ(s.text(5, 3, 5), "Iz pr");
+}
+
+}  // namespace
+}  // namespace pisko::test

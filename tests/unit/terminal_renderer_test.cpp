@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/screen_renderer.h"
+
+namespace pisko {
+namespace {
+
+TEST(Cp437, GlyphsOfTheBoxesAndMarks) {
+    EXPECT_EQ(cp437_to_unicode(0xB0), U'\u2591');
+    EXPECT_EQ(cp437_to_unicode(0xB2), U'\u2593');
+    EXPECT_EQ(cp437_to_unicode(0xDA), U'\u250C');
+    EXPECT_EQ(cp437_to_unicode(0x10), U'\u25BA');
+    EXPECT_EQ(cp437_to_unicode(0xFE), U'\u25A0');
+    EXPECT_EQ(cp437_to_unicode('A'), U'A');
+    EXPECT_EQ(cp437_to_unicode(0x00), U' ');
+    std::set<char32_t> seen;
+    for (int ch = 1; ch < 256; ++ch) seen.insert(cp437_to_unicode(static_cast<std::uint8_t>(ch)));
+    EXPECT_EQ(seen.size(), 255u) << "every glyph but the blank is its own";
+}
+
+TEST(Cp437, AsciiStandInsArePrintable) {
+    for (int ch = 0; ch < 256; ++ch) {
+        char a = cp437_to_ascii(static_cast<std::uint8_t>(ch));
+        EXPECT_TRUE(a >= 0x20 && a < 0x7F) << ch;
+    }
+    EXPECT_EQ(cp437_to_ascii(0xC9), '+');
+    EXPECT_EQ(cp437_to_ascii(0xCD), '=');
+    EXPECT_EQ(cp437_to_ascii('k'), 'k');
+}
+
+// A renderer at 80 x 25 that has drawn a blank grid once.
+struct Screen {
+    explicit Screen(RenderOptions options = {}, int rows = 25, int cols = 80) : renderer(options) {
+        renderer.resize(rows, cols);
+        render();
+    }
+    std::string render() {
+        std::string out;
+        renderer.render(view, out);
+        return out;
+    }
+    CellGrid grid;
+    ScreenView view{grid};
+    ScreenRenderer renderer;
+};
+
+TEST(ScreenRenderer, FirstFrameDrawsEverythingThenNothingUnchanged) {
+    ScreenRenderer r;
+    r.resize(25, 80);
+    CellGrid grid;
+    std::string out;
+    r.render(ScreenView{grid}, out);
+    EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[37;40m" + std::string(80, ' ') + "\x1b[2;1H")) << out.substr(0, 40);
+    EXPECT_TRUE(out.ends_with("\x1b[25;1H" + std::string(80, ' ') + "\x1b[?25l"));
+    out.clear();
+    r.render(ScreenView{grid}, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST(ScreenRenderer, WritesOnlyChangedCells) {
+    Screen s;
+    s.grid.at(10, 5) = {0xB0, 0x71};
+    s.grid.at(11, 5) = {0xB0, 0x71};
+    s.grid.at(12, 5) = {'K', 0x1E};
+    s.grid.at(80, 25) = {0xFE, 0x70};
+    EXPECT_EQ(s.render(), "\x1b[5;10H\x1b[34;47m\u2591\u2591\x1b[93;44mK\x1b[25;80H\x1b[30;47m\u25A0");
+    s.grid.at(11, 5) = {' ', 0x71};
+    EXPECT_EQ(s.render(), "\x1b[5;11H\x1b[34;47m ");
+}
+
+TEST(ScreenRenderer, ColourAndGlyphModes) {
+    Screen exact({.utf8 = true, .truecolor = true});
+    exact.grid.at(1, 1) = {0xDA, 0x1E};
+    EXPECT_EQ(exact.render(), "\x1b[1;1H\x1b[38;2;255;255;85;48;2;0;0;170m\u250C");
+    Screen ascii({.utf8 = false, .truecolor = false});
+    ascii.grid.at(1, 1) = {0xDA, 0x70};
+    ascii.grid.at(2, 1) = {0xB0, 0x70};
+    EXPECT_EQ(ascii.render(), "\x1b[1;1H\x1b[30;47m+.");
+}
+
+TEST(ScreenRenderer, PointerIsTheCellWithItsColoursInverted) {
+    Screen s;
+    s.view.pointer_visible = true;
+    s.view.pointer_col = 3;
+    s.view.pointer_row = 2;
+    EXPECT_EQ(s.render(), "\x1b[2;3H\x1b[30;47m ");  // light grey on black becomes black on light grey
+    s.view.pointer_col = 4;
+    EXPECT_EQ(s.render(), "\x1b[2;3H\x1b[37;40m \x1b[30;47m ");
+    s.view.pointer_visible = false;
+    EXPECT_EQ(s.render(), "\x1b[2;4H\x1b[37;40m ");
+}
+
+TEST(ScreenRenderer, CursorShapeAndPlace) {
+    Screen s;
+    s.view.cursor_shape = 2;
+    s.view.cursor_col = 5;
+    s.view.cursor_row = 3;
+    EXPECT_EQ(s.render(), "\x1b[4 q\x1b[3;5H\x1b[?25h");
+    s.view.cursor_shape = 1;
+    EXPECT_EQ(s.render(), "\x1b[2 q");
+    s.grid.at(1, 1).ch = 'x';
+    EXPECT_EQ(s.render(), "\x1b[1;1Hx\x1b[3;5H");  // the colours are still in effect
+    s.view.cursor_shape = 0;
+    EXPECT_EQ(s.render(), "\x1b[?25l");
+}
+
+TEST(ScreenRenderer, CentresInALargerTerminal) {
+    Screen s({}, 27, 84);
+    s.grid.at(1, 1).ch = 'x';
+    s.view.cursor_shape = 2;
+    EXPECT_EQ(s.render(), "\x1b[2;3Hx\x1b[4 q\x1b[2;3H\x1b[?25h");
+}
+
+TEST(ScreenRenderer, SmallerTerminalShowsANoticeUntilResized) {
+    Screen s({}, 24, 80);
+    s.grid.at(1, 1).ch = 'x';
+    EXPECT_EQ(s.render(), "");
+    s.renderer.resize(24, 30);
+    EXPECT_EQ(s.render(), "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HPisko needs a terminal of at l");
+    s.renderer.resize(25, 80);
+    std::string out = s.render();
+    EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[37;40mx ")) << out.substr(0, 30);
+}
+
+TEST(ScreenRenderer, NoticeNamesTheSizes) {
+    ScreenRenderer r;
+    r.resize(20, 70);
+    CellGrid grid;
+    std::string out;
+    r.render(ScreenView{grid}, out);
+    EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HPisko needs a terminal of at least 80 x 25; this one is 70 x 20.");
+}
+
+}  // namespace
+}  // namespace pisko
