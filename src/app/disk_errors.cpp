@@ -93,25 +93,10 @@ Move disk_error_recovery(Context& ctx) {
 void config_error_screen(Context& ctx) {
     Console& con = ctx.con;
     beep(ctx);
-    auto clear_to_black = [&] {
-        con.set_window(1, 1, 80, 25);
-        con.set_text_color(7);
-        con.set_back_color(0);
-        con.clear_window();
-        con.set_cursor_shape(2);
-        return_to_start_place(ctx);
-    };
-    clear_to_black();
+    black_screen_at_start_place(ctx);
     con.set_cursor_shape(0);
-    con.set_back_color(4);
-    con.set_text_color(14);
-    con.set_window(18, 5, 62, 10);
-    con.clear_window();
-    draw_frame(con, 44, 6);
-    con.set_window(21, 6, 59, 9);
-    con.put_text(kParameterFileErrorText);
-    read_char(ctx);
-    clear_to_black();
+    show_parameter_file_error(ctx);
+    black_screen_at_start_place(ctx);
     throw ProgramEnd{1, {}};
 }
 

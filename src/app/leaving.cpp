@@ -41,13 +41,7 @@ void put_at(Console& con, int col, int row, std::string_view text) {
 
 // Black screen, normal cursor, the start directory, status 0.
 [[noreturn]] void shut_down(Context& ctx) {
-    Console& con = ctx.con;
-    con.set_window(1, 1, 80, 25);
-    con.set_back_color(0);
-    con.set_text_color(7);
-    con.clear_window();
-    con.set_cursor_shape(2);
-    return_to_start_place(ctx);
+    black_screen_at_start_place(ctx);
     mouse_reset(ctx);
     throw ProgramEnd{0, {}};
 }

@@ -22,14 +22,16 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> args(argv, argv + argc);
     // In command-line mode the terminal cursor is hidden while the text sounds.
-    const bool command_line_on_tty = args.size() >= 2 && isatty(STDOUT_FILENO);
-    if (command_line_on_tty) out.write("\x1b[?25l");
+    const bool command_line = args.size() >= 2;
+    if (command_line) terminal.hide_cursor();
 
     Context ctx(Devices{terminal, terminal, *speaker, files, out, err, random, breaks});
     ProgramEnd end = run_pisko(ctx, args);
 
     speaker->finish();
+    // The terminal is given back here on an orderly end, a status-1 end and
+    // Ctrl-Break alike; signals and fatal errors give it back on their own.
     if (terminal.is_open()) terminal.close(end.farewell);
-    if (command_line_on_tty) out.write("\x1b[?25h");
+    terminal.show_cursor();
     return end.status;
 }

@@ -139,16 +139,18 @@ void return_to_start_place(Context& ctx) {
     if (!ctx.start.dir.empty()) ctx.dev.files.change_dir(ctx.start.dir);
 }
 
-void parameter_file_error_box(Context& ctx) {
-    // Without a terminal there is no box to show: say it on standard error.
-    if (!ctx.interactive && !ctx.dev.display.is_open() && !ctx.dev.display.open()) {
-        ctx.dev.err.write("pisko: cannot write pisko.cfg in " + ctx.start.path() + "\n");
-        return_to_start_place(ctx);
-        throw ProgramEnd{1, {}};
-    }
+void black_screen_at_start_place(Context& ctx) {
     Console& con = ctx.con;
-    beep(ctx);
+    con.set_window(1, 1, 80, 25);
+    con.set_back_color(0);
+    con.set_text_color(7);
     con.clear_window();
+    con.set_cursor_shape(2);
+    return_to_start_place(ctx);
+}
+
+void show_parameter_file_error(Context& ctx) {
+    Console& con = ctx.con;
     con.set_back_color(4);
     con.set_text_color(14);
     con.set_window(18, 5, 62, 10);
@@ -157,12 +159,19 @@ void parameter_file_error_box(Context& ctx) {
     con.set_window(21, 6, 59, 9);
     con.put_text(kParameterFileErrorText);
     read_char(ctx);
-    con.set_window(1, 1, 80, 25);
-    con.set_back_color(0);
-    con.set_text_color(7);
-    con.clear_window();
-    con.set_cursor_shape(2);
-    return_to_start_place(ctx);
+}
+
+void parameter_file_error_box(Context& ctx) {
+    // Without a terminal there is no box to show: say it on standard error.
+    if (!ctx.interactive && !ctx.dev.display.is_open() && !ctx.dev.display.open()) {
+        ctx.dev.err.write("pisko: cannot write pisko.cfg in " + ctx.start.path() + "\n");
+        return_to_start_place(ctx);
+        throw ProgramEnd{1, {}};
+    }
+    beep(ctx);
+    ctx.con.clear_window();
+    show_parameter_file_error(ctx);
+    black_screen_at_start_place(ctx);
     throw ProgramEnd{1, {}};
 }
 

@@ -28,6 +28,13 @@ void save_parameters(Context& ctx);
 // Makes the start directory current again, as every end of the program does.
 void return_to_start_place(Context& ctx);
 
+// How every orderly end leaves things: the whole screen black with light grey
+// text, the normal cursor, the start directory current.
+void black_screen_at_start_place(Context& ctx);
+
+// The red box saying the parameter file cannot be written; waits for a key.
+void show_parameter_file_error(Context& ctx);
+
 // The three lines of the file for the given values.
 std::string parameter_file_text(std::int16_t frequency_hz, std::int16_t unit_ms);
 

@@ -102,7 +102,11 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
     ws.ws_row = static_cast<unsigned short>(rows_);
     ws.ws_col = static_cast<unsigned short>(cols_);
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    if (pid_ < 0) {
+        vterm_free(vt_);
+        std::filesystem::remove_all(dir_);
+        throw std::runtime_error("forkpty failed");
+    }
     if (pid_ == 0) {
         if (chdir(dir_.c_str()) != 0) _exit(127);
         setenv("TERM", "xterm-256color", 1);

@@ -112,6 +112,23 @@ TEST(TerminalE2e, SigtermAndSighupRestoreTheTerminal) {
     }
 }
 
+TEST(TerminalE2e, CommandLineHidesTheCursorWhileTheTextSounds) {
+    PtyOptions quick;
+    quick.args = {"e", "1"};  // one dot of 1 ms
+    PtySession done(quick);
+    EXPECT_EQ(done.wait_exit(), 0);
+    EXPECT_TRUE(done.cursor_visible());
+    EXPECT_FALSE(done.alt_screen());
+
+    PtyOptions slow;
+    slow.args = {"eeeeeeeeeeeeeeeeeeee"};
+    PtySession ended(slow);
+    ASSERT_TRUE(ended.wait_until([&] { return !ended.cursor_visible(); }));
+    ended.terminate();
+    EXPECT_EQ(ended.wait_exit(), 128 + SIGTERM);
+    EXPECT_TRUE(ended.cursor_visible());
+}
+
 TEST(TerminalE2e, InteractiveModeWithoutATerminalEndsAtOnce) {
     PtyOptions options;
     options.stdin_not_a_terminal = true;

@@ -1,20 +1,47 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/audio/silent_speaker.h"
+#include "platform/audio/tone_synth.h"
 #include "platform/speaker.h"
+
+typedef struct _snd_pcm snd_pcm_t;
 
 namespace pisko {
 
-// The speaker as an ALSA playback stream: the device clock paces the program.
+// The speaker as an ALSA playback stream: every wait is rendered into the
+// stream, so the device clock paces the program and each edge falls on its
+// sample. The buffer is small, so the program never runs far ahead of what
+// is heard.
 class AlsaSpeaker : public Speaker {
 public:
-    // Nothing when the device cannot be opened.
-    static std::unique_ptr<AlsaSpeaker> open(const std::string& device);
+    static constexpr unsigned kBufferMicroseconds = 50000;
 
-    void tone_on(std::uint16_t) override {}
-    void tone_off() override {}
-    void delay_ms(std::uint16_t) override {}
+    // Nothing when the device cannot be opened as a 48 kHz mono 16-bit stream.
+    static std::unique_ptr<AlsaSpeaker> open(const std::string& device);
+    ~AlsaSpeaker() override;
+    AlsaSpeaker(const AlsaSpeaker&) = delete;
+    AlsaSpeaker& operator=(const AlsaSpeaker&) = delete;
+
+    void tone_on(std::uint16_t frequency_hz) override { synth_.tone_on(frequency_hz); }
+    void tone_off() override { synth_.tone_off(); }
+    void delay_ms(std::uint16_t ms) override;
+    // Lets the last ramp out and waits until the device has played everything.
+    void finish() override;
+
+private:
+    explicit AlsaSpeaker(snd_pcm_t* pcm) : pcm_(pcm) {}
+    bool play();
+    void lose_device();
+
+    snd_pcm_t* pcm_;
+    ToneSynth synth_;
+    std::vector<std::int16_t> samples_;
+    SilentSpeaker clock_;  // times the waits once the device is gone
+    bool finished_ = false;
 };
 
 }  // namespace pisko

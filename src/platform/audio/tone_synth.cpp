@@ -1,65 +1,108 @@
 #include "platform/audio/tone_synth.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pisko {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::int64_t kHalfRamp = ToneSynth::kRampSamples / 2;
+constexpr double kTwoPi = 2 * kPi;
+constexpr std::int64_t kHalfRamp = ToneSynth::kHalfRamp;
 
-// The step response of a raised-cosine ramp centred on 0.
+// The step response of a raised-cosine ramp centred on 0: exactly one half at
+// the edge, so the half-amplitude points fall on the keyed edges.
 double ramp(std::int64_t x) {
     if (x <= -kHalfRamp) return 0;
     if (x >= kHalfRamp) return 1;
     return 0.5 - 0.5 * std::cos(kPi * static_cast<double>(x + kHalfRamp) / ToneSynth::kRampSamples);
 }
+
+// Where an edge's pitch takes over the oscillator: a tone that starts needs
+// its pitch from the first sample of its ramp; a change while sounding
+// happens on the edge itself, with the phase carried on, so it cannot click.
+std::int64_t pitch_from(std::int64_t at, int delta) { return delta > 0 ? at - kHalfRamp : at; }
 }  // namespace
 
 void ToneSynth::tone_on(std::uint16_t frequency_hz) {
-    if (on_ && frequency_hz == frequency_hz_) return;
-    if (on_) tone_off();
+    if (frequency_hz >= kSampleRate / 2) {
+        tone_off();
+        return;
+    }
+    if (on_) {
+        if (frequency_hz != keyed_hz_) push({now_, 0, frequency_hz});
+    } else {
+        push({now_, +1, frequency_hz});
+    }
     on_ = true;
-    frequency_hz_ = frequency_hz;
-    edges_.push_back({now_, +1, frequency_hz});
+    keyed_hz_ = frequency_hz;
 }
 
 void ToneSynth::tone_off() {
     if (!on_) return;
     on_ = false;
-    edges_.push_back({now_, -1, frequency_hz_});
+    push({now_, -1, keyed_hz_});
 }
 
-double ToneSynth::envelope(std::int64_t t) const {
-    double level = base_level_;
-    for (const Edge& e : edges_) level += e.delta * ramp(t - e.at);
-    return level;
+// Edges on the same instant merge, so a zero-length tone or gap leaves no
+// trace and costs nothing, however many of them arrive without a wait.
+void ToneSynth::push(Edge e) {
+    while (!edges_.empty() && edges_.back().at == e.at) {
+        Edge& last = edges_.back();
+        if (last.delta + e.delta == 0 && e.delta != 0) {
+            // On then off: nothing sounded. Off then on: the tone goes on,
+            // at the new pitch if it differs.
+            if (e.delta > 0 && e.frequency_hz != last.frequency_hz)
+                last = {e.at, 0, e.frequency_hz};
+            else
+                edges_.pop_back();
+            return;
+        }
+        if (e.delta == 0) {  // after an on or another change: only the pitch differs
+            last.frequency_hz = e.frequency_hz;
+            return;
+        }
+        edges_.pop_back();  // a change of pitch, then off: only the off counts
+    }
+    edges_.push_back(e);
 }
 
 void ToneSynth::render_until(std::int64_t end, std::vector<std::int16_t>& out) {
-    // Output sample s stands for keying time s - half a ramp.
+    if (end <= rendered_) return;
+    out.reserve(out.size() + static_cast<std::size_t>(end - rendered_));
     for (; rendered_ < end; ++rendered_) {
-        std::int64_t t = rendered_ - kHalfRamp;
+        const std::int64_t t = rendered_ - kHalfRamp;
         while (!edges_.empty() && edges_.front().at + kHalfRamp <= t) {
-            base_level_ += edges_.front().delta;
+            settled_level_ += edges_.front().delta;
+            sound_hz_ = edges_.front().frequency_hz;
             edges_.pop_front();
         }
-        std::uint16_t f = frequency_hz_;
-        for (const Edge& e : edges_)
-            if (e.delta > 0 && e.at - kHalfRamp <= t) f = e.frequency_hz;
-        double level = envelope(t);
-        double sample = level * std::sin(phase_) * kAmplitude;
-        phase_ += 2 * kPi * f / kSampleRate;
-        if (phase_ > 2 * kPi) phase_ -= 2 * kPi;
-        out.push_back(static_cast<std::int16_t>(std::lround(sample)));
+        double level = settled_level_;
+        for (const Edge& e : edges_) {
+            if (pitch_from(e.at, e.delta) <= t) sound_hz_ = e.frequency_hz;
+            if (e.delta != 0) level += e.delta * ramp(t - e.at);
+        }
+        if (level == 0) {
+            // Silence; the next tone starts afresh at phase 0.
+            phase_ = 0;
+            out.push_back(0);
+            continue;
+        }
+        out.push_back(static_cast<std::int16_t>(std::lround(level * std::sin(phase_) * kAmplitude)));
+        phase_ += kTwoPi * sound_hz_ / kSampleRate;
+        if (phase_ >= kTwoPi) phase_ -= kTwoPi;
     }
 }
 
 void ToneSynth::advance_ms(std::uint32_t ms, std::vector<std::int16_t>& out) {
-    now_ += static_cast<std::int64_t>(ms) * kSampleRate / 1000;
+    now_ += static_cast<std::int64_t>(ms) * (kSampleRate / 1000);
     render_until(now_, out);
 }
 
-void ToneSynth::flush(std::vector<std::int16_t>& out) { render_until(now_ + kRampSamples, out); }
+void ToneSynth::flush(std::vector<std::int16_t>& out) {
+    std::int64_t end = now_ + kHalfRamp;
+    if (!edges_.empty()) end = std::max(end, edges_.back().at + kRampSamples);
+    render_until(end, out);
+}
 
 }  // namespace pisko

@@ -1,5 +1,6 @@
 #include "platform/audio/wav_speaker.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pisko {
@@ -14,8 +15,17 @@ void put_u16(unsigned char* p, std::uint16_t v) {
 }
 }  // namespace
 
+namespace {
+// The largest data chunk whose sizes still fit the header's 32-bit fields.
+constexpr std::uint64_t kMaxFrames = (0xFFFFFFFFull - 36) / 2;
+}  // namespace
+
 WavSpeaker::WavSpeaker(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
-    if (file_) write_header();
+    if (!file_) return;
+    // A pipe cannot take the header back: it gets the unknown-length form
+    // once, and the sizes are never written again.
+    seekable_ = std::fseek(file_, 0, SEEK_CUR) == 0;
+    write_header();
 }
 
 WavSpeaker::~WavSpeaker() {
@@ -25,7 +35,7 @@ WavSpeaker::~WavSpeaker() {
 
 void WavSpeaker::write_header() {
     unsigned char h[44];
-    std::uint32_t data_bytes = static_cast<std::uint32_t>(frames_written_ * 2);
+    std::uint32_t data_bytes = seekable_ ? static_cast<std::uint32_t>(frames_written_ * 2) : 0xFFFFFFFFu - 36;
     std::memcpy(h, "RIFF", 4);
     put_u32(h + 4, 36 + data_bytes);
     std::memcpy(h + 8, "WAVEfmt ", 8);
@@ -38,18 +48,21 @@ void WavSpeaker::write_header() {
     put_u16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     put_u32(h + 40, data_bytes);
-    std::fseek(file_, 0, SEEK_SET);
+    if (seekable_) std::fseek(file_, 0, SEEK_SET);
     std::fwrite(h, 1, sizeof h, file_);
-    std::fseek(file_, 0, SEEK_END);
+    if (seekable_) std::fseek(file_, 0, SEEK_END);
 }
 
 void WavSpeaker::write_samples() {
-    if (file_ && !samples_.empty()) {
+    // Past what the header can count the file stays as it is, whole and
+    // readable, rather than wrapping its sizes around.
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(samples_.size(), kMaxFrames - frames_written_));
+    if (file_ && n > 0) {
         // WAV samples are little-endian, as is every machine Pisko runs on.
-        std::fwrite(samples_.data(), sizeof(std::int16_t), samples_.size(), file_);
-        frames_written_ += samples_.size();
+        std::fwrite(samples_.data(), sizeof(std::int16_t), n, file_);
+        frames_written_ += n;
         // Keep the header current, so a reader sees every sample written so far.
-        write_header();
+        if (seekable_) write_header();
         std::fflush(file_);
     }
     samples_.clear();

@@ -30,6 +30,7 @@ private:
     ToneSynth synth_;
     std::vector<std::int16_t> samples_;
     std::uint64_t frames_written_ = 0;
+    bool seekable_ = false;
     bool finished_ = false;
 };
 

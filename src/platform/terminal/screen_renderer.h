@@ -20,8 +20,6 @@ public:
 
     // The terminal's size; the next frame is drawn whole.
     void resize(int rows, int cols);
-    // The terminal's content is unknown: the next frame is drawn whole.
-    void invalidate() { full_ = true; }
     bool fits() const { return rows_ >= kScreenRows && cols_ >= kScreenCols; }
 
     // Appends to out what turns the last frame into this one.

@@ -28,13 +28,19 @@ constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h
 // The same undone in reverse order, the cursor back in the terminal's own shape.
 constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
-constexpr int kIdleWaitMs = 10;
+// The pause of a key_waiting that has nothing to report: input ends it at once,
+// so it only bounds how often an idle program wakes up.
+constexpr int kIdleWaitMs = 20;
+constexpr std::int64_t kLoopGapMs = 2;
 constexpr std::size_t kMaxKeys = 1024;
 constexpr std::size_t kMaxMouseReports = 64;
+
+constexpr char kShowCursor[] = "\x1b[?25h";
 
 // What a signal handler needs to give the terminal back: only a global reaches it.
 struct SavedTerminal {
     termios original{};
+    bool restore_modes = false;  // raw mode to undo, not only a hidden cursor
     int in_fd = -1, out_fd = -1;
     volatile sig_atomic_t active = 0;
 };
@@ -63,9 +69,13 @@ void give_back() {
     if (!g_saved.active) return;
     g_saved.active = 0;
     int saved_errno = errno;
-    write_raw(g_saved.out_fd, kGiveBack, sizeof kGiveBack - 1);
-    // Discards unread input too, so no mouse report lands in the shell.
-    tcsetattr(g_saved.in_fd, TCSAFLUSH, &g_saved.original);
+    if (g_saved.restore_modes) {
+        write_raw(g_saved.out_fd, kGiveBack, sizeof kGiveBack - 1);
+        // Discards unread input too, so no mouse report lands in the shell.
+        tcsetattr(g_saved.in_fd, TCSAFLUSH, &g_saved.original);
+    } else {
+        write_raw(g_saved.out_fd, kShowCursor, sizeof kShowCursor - 1);
+    }
     errno = saved_errno;
 }
 
@@ -140,15 +150,35 @@ std::int64_t now_ms() {
 
 Terminal::~Terminal() {
     if (open_) close({});
+    show_cursor();
+}
+
+void Terminal::hide_cursor() {
+    if (open_ || cursor_hidden_ || !isatty(out_fd_)) return;
+    g_saved.restore_modes = false;
+    g_saved.out_fd = out_fd_;
+    install_handlers();
+    g_saved.active = 1;
+    write_all("\x1b[?25l");
+    cursor_hidden_ = true;
+}
+
+void Terminal::show_cursor() {
+    if (!cursor_hidden_) return;
+    give_back();
+    remove_handlers();
+    cursor_hidden_ = false;
 }
 
 bool Terminal::open() {
     if (open_) return true;
+    if (cursor_hidden_) show_cursor();
     if (!isatty(in_fd_) || !isatty(out_fd_)) return false;
     termios original{};
     if (tcgetattr(in_fd_, &original) != 0) return false;
 
     g_saved.original = original;
+    g_saved.restore_modes = true;
     g_saved.in_fd = in_fd_;
     g_saved.out_fd = out_fd_;
     install_handlers();
@@ -163,7 +193,7 @@ bool Terminal::open() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(in_fd_, TCSAFLUSH, &raw);
+    tcsetattr(in_fd_, TCSANOW, &raw);  // keys typed ahead stay
     write_all(kTakeOver);
 
     renderer_ = ScreenRenderer(RenderOptions{locale_is_utf8(), truecolor()});
@@ -262,17 +292,22 @@ void Terminal::take_decoded() {
 
 bool Terminal::key_waiting() {
     if (!open_) return false;
-    read_input(0);
-    if (!keys_.empty()) return true;
     // Mouse reports still queued for a state that is polling the mouse are
     // handed out without delay; a state that reads only keys still waits.
-    bool polling = mouse_taken_;
+    bool polling = mouse_taken_ && !mice_.empty();
     mouse_taken_ = false;
-    if (polling && !mice_.empty()) return false;
-    int wait = kIdleWaitMs;
-    if (auto deadline = decoder_.deadline())
-        wait = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, kIdleWaitMs));
+    // Only a caller asking again at once is polling in a loop and gets the
+    // pause; one that checks between sounded characters is answered at once,
+    // so the pause never lengthens a gap of the Morse code.
+    bool asked_again = now_ms() - last_answer_ms_ < kLoopGapMs;
+    int wait = 0;
+    if (keys_.empty() && !polling && asked_again) {
+        wait = kIdleWaitMs;
+        if (auto deadline = decoder_.deadline())
+            wait = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, kIdleWaitMs));
+    }
     read_input(wait);
+    last_answer_ms_ = now_ms();
     return !keys_.empty();
 }
 

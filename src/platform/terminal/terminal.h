@@ -15,10 +15,15 @@ namespace pisko {
 // destruction, SIGTERM, SIGHUP, SIGQUIT, a crash or std::terminate).
 class Terminal : public Display, public InputDevice {
 public:
-    Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
+    explicit Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
+
+    // Command-line mode: the cursor hidden while a text sounds, when standard
+    // output is a terminal; shown again by show_cursor() or on any way out.
+    void hide_cursor();
+    void show_cursor();
 
     bool open() override;
     bool is_open() const override { return open_; }
@@ -39,8 +44,10 @@ private:
 
     int in_fd_, out_fd_;
     bool open_ = false;
+    bool cursor_hidden_ = false;
     bool lost_ = false;         // the terminal hung up
     bool mouse_taken_ = false;  // a mouse report was taken since the last key_waiting
+    std::int64_t last_answer_ms_ = 0;  // when key_waiting last answered
     KeyDecoder decoder_;
     ScreenRenderer renderer_;
     std::deque<std::uint16_t> keys_;

@@ -1,0 +1,168 @@
+// The wav: backend: a well-formed 48 kHz mono 16-bit file holding exactly the
+// synthesised sound, current after every wait, also through a pipe.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/audio/make_speaker.h"
+#include "platform/audio/silent_speaker.h"
+#include "platform/audio/tone_synth.h"
+#include "platform/audio/wav_speaker.h"
+
+namespace {
+
+using pisko::ToneSynth;
+using pisko::WavSpeaker;
+using Bytes = std::vector<unsigned char>;
+
+std::uint32_t u32(const Bytes& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+std::uint16_t u16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+std::string tag(const Bytes& b, std::size_t at) { return std::string(b.begin() + long(at), b.begin() + long(at) + 4); }
+
+Bytes read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::int16_t> samples_of(const Bytes& b) {
+    std::vector<std::int16_t> s((b.size() - 44) / 2);
+    std::memcpy(s.data(), b.data() + 44, s.size() * 2);
+    return s;
+}
+
+void expect_header(const Bytes& b, std::uint32_t data_bytes) {
+    ASSERT_GE(b.size(), 44u);
+    EXPECT_EQ(tag(b, 0), "RIFF");
+    EXPECT_EQ(u32(b, 4), 36 + data_bytes);
+    EXPECT_EQ(tag(b, 8), "WAVE");
+    EXPECT_EQ(tag(b, 12), "fmt ");
+    EXPECT_EQ(u32(b, 16), 16u);
+    EXPECT_EQ(u16(b, 20), 1) << "PCM";
+    EXPECT_EQ(u16(b, 22), 1) << "mono";
+    EXPECT_EQ(u32(b, 24), 48000u);
+    EXPECT_EQ(u32(b, 28), 96000u) << "bytes per second";
+    EXPECT_EQ(u16(b, 32), 2) << "bytes per frame";
+    EXPECT_EQ(u16(b, 34), 16) << "bits per sample";
+    EXPECT_EQ(tag(b, 36), "data");
+    EXPECT_EQ(u32(b, 40), data_bytes);
+}
+
+// The letter A at 800 Hz, 100 ms a unit, then a tone left sounding at the end,
+// so finishing has to turn it off and let its ramp out.
+template <class Sink>
+void key(Sink& s, void (*wait)(Sink&, std::uint16_t)) {
+    s.tone_on(800);
+    wait(s, 100);
+    s.tone_off();
+    wait(s, 100);
+    s.tone_on(800);
+    wait(s, 300);
+    s.tone_off();
+    wait(s, 400);
+    s.tone_on(1000);
+    wait(s, 50);
+}
+
+std::vector<std::int16_t> synth_reference() {
+    ToneSynth synth;
+    std::vector<std::int16_t> out;
+    struct Ref {
+        ToneSynth& synth;
+        std::vector<std::int16_t>& out;
+        void tone_on(std::uint16_t f) { synth.tone_on(f); }
+        void tone_off() { synth.tone_off(); }
+    } ref{synth, out};
+    key<Ref>(ref, [](Ref& r, std::uint16_t ms) { r.synth.advance_ms(ms, r.out); });
+    synth.tone_off();
+    synth.flush(out);
+    return out;
+}
+
+class WavFile : public testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/pisko-wav-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        path_ = dir_ + "/out.wav";
+    }
+    void TearDown() override {
+        std::remove(path_.c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string dir_, path_;
+};
+
+TEST_F(WavFile, HoldsExactlyTheSynthesisedSoundWithACurrentHeader) {
+    const std::uint32_t keyed = (100 + 100 + 300 + 400 + 50) * 48;
+    {
+        WavSpeaker wav(path_);
+        ASSERT_TRUE(wav.ok());
+        key<WavSpeaker>(wav, [](WavSpeaker& w, std::uint16_t ms) { w.delay_ms(ms); });
+        // Before the end the file is already whole: every wait so far, counted.
+        Bytes b = read_all(path_);
+        expect_header(b, keyed * 2);
+        EXPECT_EQ(b.size(), 44 + keyed * 2);
+        wav.finish();
+    }
+    Bytes b = read_all(path_);
+    // The tone still sounding at the end gets its whole ramp down.
+    const std::uint32_t frames = keyed + ToneSynth::kRampSamples;
+    expect_header(b, frames * 2);
+    ASSERT_EQ(b.size(), 44 + frames * 2);
+    EXPECT_EQ(samples_of(b), synth_reference());
+}
+
+TEST_F(WavFile, EndingInSilenceAddsHalfARamp) {
+    {
+        WavSpeaker wav(path_);
+        wav.tone_on(800);
+        wav.delay_ms(100);
+        wav.tone_off();
+        wav.sleep_s(1);
+    }  // closing finishes the file too
+    Bytes b = read_all(path_);
+    expect_header(b, (1100 * 48 + ToneSynth::kHalfRamp) * 2);
+    EXPECT_EQ(b.size(), 44 + (1100 * 48 + ToneSynth::kHalfRamp) * 2);
+}
+
+TEST(WavPipe, GetsOneHeaderOfUnknownLengthAndThenOnlySamples) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    {
+        WavSpeaker wav("/dev/fd/" + std::to_string(fds[1]));
+        ASSERT_TRUE(wav.ok());
+        wav.tone_on(800);
+        for (int i = 0; i < 10; ++i) wav.delay_ms(10);  // well within the pipe's buffer
+    }
+    close(fds[1]);
+    Bytes b;
+    unsigned char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) b.insert(b.end(), buf, buf + n);
+    close(fds[0]);
+    expect_header(b, 0xFFFFFFFFu - 36);
+    EXPECT_EQ(b.size(), 44u + (100 * 48 + ToneSynth::kRampSamples) * 2);
+}
+
+struct CapturedText : pisko::TextOutput {
+    std::string text;
+    void write(std::string_view bytes) override { text += bytes; }
+};
+
+TEST(WavSetting, AFileThatCannotBeWrittenIsSaidInOneLineAndTimingGoesOn) {
+    CapturedText err;
+    auto speaker = pisko::make_speaker("wav:/nonexistent-dir/x.wav", err);
+    EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(speaker.get()), nullptr);
+    EXPECT_EQ(err.text, "pisko: cannot write the sound file /nonexistent-dir/x.wav; going on without sound\n");
+}
+
+}  // namespace
