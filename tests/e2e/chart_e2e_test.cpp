@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "e2e/pty_harness.h"
+#include "e2e/wav_reading.h"
 
 namespace pisko::e2e {
 namespace {
@@ -95,12 +96,6 @@ std::vector<HeardTone> tones_in(const Wav& wav) {
             t.frequency_hz = static_cast<double>(inside.size() - 1) * wav.rate / (inside.back() - inside.front());
     }
     return tones;
-}
-
-bool shows_at(const PtySession& p, int col, int row, std::u32string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (p.code_point(col + static_cast<int>(i), row) != text[i]) return false;
-    return true;
 }
 
 // Alt+A opens the chart, a click on K moves the marker there and sounds dash, dot, dash.
