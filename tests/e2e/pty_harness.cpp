@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace pisko::e2e {
@@ -66,6 +67,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
     char dir_template[] = "/tmp/pisko-e2e-XXXXXX";
     if (!mkdtemp(dir_template)) throw std::runtime_error("mkdtemp failed");
     dir_ = dir_template;
+    if (!options.config.empty()) std::ofstream(dir_ + "/pisko.cfg") << options.config;
 
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);

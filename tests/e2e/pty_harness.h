@@ -29,6 +29,7 @@ struct PtyOptions {
     std::string colorterm;              // COLORTERM; unset when empty
     bool stdin_not_a_terminal = false;  // standard input from /dev/null
     int rows = 25, cols = 80;
+    std::string config;                 // pisko.cfg in the working directory; none when empty
 };
 
 class PtySession {

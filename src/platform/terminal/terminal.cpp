@@ -319,6 +319,9 @@ std::uint16_t Terminal::read_key() {
 }
 
 std::optional<MouseReport> Terminal::next_mouse_report() {
+    // A mouse driver knows the buttons without being asked for keys: a state
+    // that repeats a sound while a button is held must still see the release.
+    if (mice_.empty() && open_) read_input(0);
     if (mice_.empty()) return std::nullopt;
     MouseReport m = mice_.front();
     mice_.pop_front();

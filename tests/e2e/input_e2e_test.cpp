@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "e2e/pty_harness.h"
+#include "e2e/wav_reading.h"
+
+namespace pisko::e2e {
+namespace {
+
+// Units of 1 ms, so a sounded character takes a few milliseconds.
+const std::string kFastConfig = "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=1";
+
+PtyOptions fast() {
+    PtyOptions options;
+    options.config = kFastConfig;
+    return options;
+}
+
+void open_chart(PtySession& p) {
+    ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
+    p.send("\x1b"
+           "a");
+    ASSERT_TRUE(p.wait_until([&] { return shows_at(p, 9, 4, U"\u25BA A . _"); })) << p.screen_text();
+}
+
+// A user's press and release come apart: the chart repeats the character while
+// the button is down and must see the release although it reads no key then.
+TEST(InputE2e, ChartStopsRepeatingWhenTheHeldButtonIsReleased) {
+    PtySession p(fast());
+    open_chart(p);
+    p.send("\x1b[<0;12;14M");  // press on K
+    ASSERT_TRUE(p.wait_until([&] { return p.code_point(9, 4) == U' '; })) << p.screen_text();
+    std::this_thread::sleep_for(100ms);  // K sounds again and again
+    p.send("\x1b[<0;12;14m");
+    ASSERT_TRUE(p.wait_until([&] { return p.code_point(9, 14) == U'\u25BA'; })) << p.screen_text();
+    p.send("\x1b");
+    EXPECT_TRUE(p.wait_until([&] { return !row_has(p, 14, "K _ . _"); })) << p.screen_text();
+}
+
+}  // namespace
+}  // namespace pisko::e2e
