@@ -38,5 +38,29 @@ TEST(InputE2e, ChartStopsRepeatingWhenTheHeldButtonIsReleased) {
     EXPECT_TRUE(p.wait_until([&] { return !row_has(p, 14, "K _ . _"); })) << p.screen_text();
 }
 
+// Esc pressed while a message sounds arrives when nobody reads: it stops the
+// sounding before the next character, not one character later.
+TEST(InputE2e, EscStopsTheMessageBeforeTheNextCharacter) {
+    PtySession p;  // 100 ms units: an e sounds for half a second
+    ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
+    p.send("\x1b"
+           "d");
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje")) << p.screen_text();
+    p.send("\x1b"
+           "p");
+    ASSERT_TRUE(p.wait_for_text(15, "<Enter> za kraj unosenja poruke!!")) << p.screen_text();
+    p.send("ee\r");
+    ASSERT_TRUE(p.wait_for_text(15, "Signaliziraj")) << p.screen_text();
+    p.send("\r");
+    ASSERT_TRUE(p.wait_until([&] { return p.fg(9, 5) == 4; })) << p.screen_text();
+    p.send("\x1b");
+    bool second_sounded = false;
+    ASSERT_TRUE(p.wait_until([&] {
+        second_sounded = second_sounded || (p.code_point(10, 5) == U'e' && p.fg(10, 5) == 4);
+        return p.code_point(9, 5) == U'\u2591';
+    })) << p.screen_text();
+    EXPECT_FALSE(second_sounded);
+}
+
 }  // namespace
 }  // namespace pisko::e2e

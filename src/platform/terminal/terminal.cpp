@@ -307,6 +307,12 @@ bool Terminal::key_waiting() {
             wait = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, kIdleWaitMs));
     }
     read_input(wait);
+    // An Esc that came while nobody read may be the Esc key or the start of a
+    // sequence: it is settled now, so a caller that checks only once (between
+    // sounded characters) sees the key at once, not one character later.
+    const std::int64_t give_up = now_ms() + KeyDecoder::kEscTimeoutMs;
+    while (keys_.empty() && decoder_.deadline() && now_ms() <= give_up)
+        read_input(static_cast<int>(std::clamp<std::int64_t>(*decoder_.deadline() - now_ms(), 0, give_up - now_ms())));
     last_answer_ms_ = now_ms();
     return !keys_.empty();
 }
