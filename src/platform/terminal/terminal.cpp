@@ -30,7 +30,7 @@ constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b
 
 // The pause of a key_waiting that has nothing to report: input ends it at once,
 // so it only bounds how often an idle program wakes up.
-constexpr int kIdleWaitMs = 20;
+constexpr int kIdleWaitMs = 100;
 constexpr std::int64_t kLoopGapMs = 2;
 constexpr std::size_t kMaxKeys = 1024;
 constexpr std::size_t kMaxMouseReports = 64;
