@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "e2e/pty_harness.h"
@@ -60,6 +61,38 @@ TEST(InputE2e, EscStopsTheMessageBeforeTheNextCharacter) {
         return p.code_point(9, 5) == U'\u2591';
     })) << p.screen_text();
     EXPECT_FALSE(second_sounded);
+}
+
+// A click made while the editor takes the message, where the buttons will
+// stand, is gone by the time the buttons look at the mouse: nothing sounds.
+TEST(InputE2e, ClickWhileTypingDoesNotPressAButtonLater) {
+    PtyOptions options;
+    options.audio = "wav:sound.wav";
+    PtySession p(options);
+    ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
+    p.send("\x1b"
+           "d");
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje")) << p.screen_text();
+    p.send("\x1b"
+           "p");
+    ASSERT_TRUE(p.wait_for_text(15, "<Enter> za kraj unosenja poruke!!")) << p.screen_text();
+    p.send("sos");
+    ASSERT_TRUE(p.wait_until([&] { return shows_at(p, 9, 5, U"sos"); })) << p.screen_text();
+    p.send("\x1b[<0;25;15M");  // on Signaliziraj-to-be
+    p.send("\x1b[<0;25;15m");
+    p.send("\x1b[<35;60;20M");  // then away from every button
+    p.send("\r");
+    ASSERT_TRUE(p.wait_for_text(15, "Signaliziraj")) << p.screen_text();
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_until([&] { return !row_has(p, 15, "Signaliziraj"); })) << p.screen_text();
+    p.send("\x1b"
+           "k");
+    ASSERT_TRUE(p.wait_for_text(11, "(d/n)?")) << p.screen_text();
+    p.send("d");
+    ASSERT_EQ(p.wait_exit(), 0);
+    const std::vector<std::int16_t> samples = wav_samples(p.dir() + "/sound.wav");
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; }))
+        << samples.size() << " samples, not all silent";
 }
 
 }  // namespace

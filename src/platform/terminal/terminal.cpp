@@ -313,6 +313,12 @@ bool Terminal::key_waiting() {
     const std::int64_t give_up = now_ms() + KeyDecoder::kEscTimeoutMs;
     while (keys_.empty() && decoder_.deadline() && now_ms() <= give_up)
         read_input(static_cast<int>(std::clamp<std::int64_t>(*decoder_.deadline() - now_ms(), 0, give_up - now_ms())));
+    // A state that reads keys without looking at the mouse (an entry field, a
+    // box waiting for a key, a sounding message) lets clicks go by, as a mouse
+    // driver that nobody asks does: only where the mouse is now, and what it
+    // holds, is left for the next state that polls it.
+    if (!mouse_asked_ && mice_.size() > 1) mice_.erase(mice_.begin(), mice_.end() - 1);
+    mouse_asked_ = false;
     last_answer_ms_ = now_ms();
     return !keys_.empty();
 }
@@ -327,6 +333,7 @@ std::uint16_t Terminal::read_key() {
 std::optional<MouseReport> Terminal::next_mouse_report() {
     // A mouse driver knows the buttons without being asked for keys: a state
     // that repeats a sound while a button is held must still see the release.
+    mouse_asked_ = true;
     if (mice_.empty() && open_) read_input(0);
     if (mice_.empty()) return std::nullopt;
     MouseReport m = mice_.front();

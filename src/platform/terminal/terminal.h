@@ -47,6 +47,7 @@ private:
     bool cursor_hidden_ = false;
     bool lost_ = false;         // the terminal hung up
     bool mouse_taken_ = false;  // a mouse report was taken since the last key_waiting
+    bool mouse_asked_ = false;  // the mouse was polled since the last key_waiting
     std::int64_t last_answer_ms_ = 0;  // when key_waiting last answered
     KeyDecoder decoder_;
     ScreenRenderer renderer_;
