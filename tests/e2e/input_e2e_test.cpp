@@ -39,6 +39,21 @@ TEST(InputE2e, ChartStopsRepeatingWhenTheHeldButtonIsReleased) {
     EXPECT_TRUE(p.wait_until([&] { return !row_has(p, 14, "K _ . _"); })) << p.screen_text();
 }
 
+// A click made while a character sounds is lost, as with a polled mouse:
+// after K only K has sounded, and the marker stays beside it.
+TEST(InputE2e, ClickDuringASoundIsLost) {
+    PtySession p;  // 100 ms units: K sounds for 1.3 s
+    open_chart(p);
+    p.send("\x1b[<0;12;14M");  // K
+    p.send("\x1b[<0;12;14m");
+    ASSERT_TRUE(p.wait_until([&] { return p.code_point(9, 4) == U' '; })) << p.screen_text();
+    p.send("\x1b[<0;12;8M");  // E, while K sounds
+    p.send("\x1b[<0;12;8m");
+    ASSERT_TRUE(p.wait_until([&] { return p.code_point(9, 14) == U'\u25BA' || p.code_point(9, 8) == U'\u25BA'; }))
+        << p.screen_text();
+    EXPECT_EQ(p.code_point(9, 14), U'\u25BA') << p.screen_text();
+}
+
 // Esc pressed while a message sounds arrives when nobody reads: it stops the
 // sounding before the next character, not one character later.
 TEST(InputE2e, EscStopsTheMessageBeforeTheNextCharacter) {

@@ -32,6 +32,8 @@ constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b
 // so it only bounds how often an idle program wakes up.
 constexpr int kIdleWaitMs = 100;
 constexpr std::int64_t kLoopGapMs = 2;
+// Longer than any pause between two looks of a state that polls.
+constexpr std::int64_t kBusyMs = 50;
 constexpr std::size_t kMaxKeys = 1024;
 constexpr std::size_t kMaxMouseReports = 64;
 
@@ -244,7 +246,13 @@ void Terminal::read_input(int wait_ms) {
         return;
     }
     pollfd p{in_fd_, POLLIN, 0};
-    if (poll(&p, 1, wait_ms) > 0) {
+    int ready = poll(&p, 1, 0);
+    // Input that was already waiting when the program comes back from a while
+    // of not looking (a sound) holds clicks made meanwhile, which a polled
+    // mouse would never have shown: of those reports only the last one stands.
+    const bool came_meanwhile = ready > 0 && now_ms() - last_look_ms_ > kBusyMs;
+    if (ready == 0 && wait_ms > 0) ready = poll(&p, 1, wait_ms);
+    if (ready > 0) {
         ssize_t n = -1;
         if (p.revents & POLLIN) {
             char buf[4096];
@@ -260,6 +268,8 @@ void Terminal::read_input(int wait_ms) {
     }
     decoder_.settle(now_ms());
     take_decoded();
+    if (came_meanwhile && mice_.size() > 1) mice_.erase(mice_.begin(), mice_.end() - 1);
+    last_look_ms_ = now_ms();
 }
 
 void Terminal::take_decoded() {

@@ -49,6 +49,7 @@ private:
     bool mouse_taken_ = false;  // a mouse report was taken since the last key_waiting
     bool mouse_asked_ = false;  // the mouse was polled since the last key_waiting
     std::int64_t last_answer_ms_ = 0;  // when key_waiting last answered
+    std::int64_t last_look_ms_ = 0;    // when the input was last read
     KeyDecoder decoder_;
     ScreenRenderer renderer_;
     std::deque<std::uint16_t> keys_;
