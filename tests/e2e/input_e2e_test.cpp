@@ -54,6 +54,32 @@ TEST(InputE2e, ClickDuringASoundIsLost) {
     EXPECT_EQ(p.code_point(9, 14), U'\u25BA') << p.screen_text();
 }
 
+// With a unit of 0 ms every wait is zero: a full message sounds at once, the
+// key test between its characters never pausing.
+TEST(InputE2e, MessageWithZeroUnitSoundsAtOnce) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
+    p.send("\x1b"
+           "p\x1b"
+           "j0\r");  // the unit length set to 0 (a file cannot hold it)
+    ASSERT_TRUE(p.wait_until([&] { return p.code_point(11, 3) == U'\u2591'; })) << p.screen_text();
+    p.send("\x1b"
+           "d");
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje")) << p.screen_text();
+    p.send("\x1b"
+           "p");
+    ASSERT_TRUE(p.wait_for_text(15, "<Enter> za kraj unosenja poruke!!")) << p.screen_text();
+    p.send(std::string(566, 'e'));  // a full text ends the typing by itself
+    ASSERT_TRUE(p.wait_for_text(15, "Signaliziraj")) << p.screen_text();
+    p.send("p");  // the focus away from Signaliziraj, then Alt+S sounds
+    ASSERT_TRUE(p.wait_until([&] { return p.bg(39, 15) == 2; })) << p.screen_text();
+    p.send("\x1b"
+           "s");
+    // At 100 ms a character, as a pausing key test would make it, this took a minute.
+    EXPECT_TRUE(p.wait_until([&] { return p.bg(23, 15) == 2 && row_has(p, 15, "Signaliziraj"); }, 10s))
+        << p.screen_text();
+}
+
 // Esc pressed while a message sounds arrives when nobody reads: it stops the
 // sounding before the next character, not one character later.
 TEST(InputE2e, EscStopsTheMessageBeforeTheNextCharacter) {

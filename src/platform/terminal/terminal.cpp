@@ -232,6 +232,7 @@ void Terminal::present(const ScreenView& view) {
     follow_size();
     frame_.clear();
     renderer_.render(view, frame_);
+    if (!frame_.empty()) drawn_ = true;
     write_all(frame_);
 }
 
@@ -306,10 +307,12 @@ bool Terminal::key_waiting() {
     // handed out without delay; a state that reads only keys still waits.
     bool polling = mouse_taken_ && !mice_.empty();
     mouse_taken_ = false;
-    // Only a caller asking again at once is polling in a loop and gets the
-    // pause; one that checks between sounded characters is answered at once,
-    // so the pause never lengthens a gap of the Morse code.
-    bool asked_again = now_ms() - last_answer_ms_ < kLoopGapMs;
+    // Only a caller asking again at once with nothing new on the screen is
+    // polling in a loop and gets the pause; one that checks between sounded
+    // characters is answered at once, so the pause never lengthens a gap of the
+    // Morse code, even when a unit of 0 ms makes the characters take no time.
+    bool asked_again = now_ms() - last_answer_ms_ < kLoopGapMs && !drawn_;
+    drawn_ = false;
     int wait = 0;
     if (keys_.empty() && !polling && asked_again) {
         wait = kIdleWaitMs;

@@ -48,6 +48,7 @@ private:
     bool lost_ = false;         // the terminal hung up
     bool mouse_taken_ = false;  // a mouse report was taken since the last key_waiting
     bool mouse_asked_ = false;  // the mouse was polled since the last key_waiting
+    bool drawn_ = false;        // the screen changed since the last key_waiting
     std::int64_t last_answer_ms_ = 0;  // when key_waiting last answered
     std::int64_t last_look_ms_ = 0;    // when the input was last read
     KeyDecoder decoder_;
