@@ -29,6 +29,13 @@ FileResult write_all_and_close(int fd, std::string_view contents) {
     return {};
 }
 
+// A named pipe is no file to read or write a message in: opening one would
+// wait for a partner that never comes.
+bool is_pipe_or_socket(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 }  // namespace
 
 FileResult PosixFiles::read_file(const std::string& path, std::string& contents) {
@@ -40,6 +47,7 @@ FileResult PosixFiles::read_file(const std::string& path, std::string& contents)
 }
 
 FileResult PosixFiles::read_file_start(const std::string& path, const std::function<bool(std::string_view)>& take) {
+    if (is_pipe_or_socket(path)) return {EINVAL};
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {errno};
     struct stat st {};
@@ -63,6 +71,7 @@ FileResult PosixFiles::read_file_start(const std::string& path, const std::funct
 }
 
 FileResult PosixFiles::write_file(const std::string& path, std::string_view contents) {
+    if (is_pipe_or_socket(path)) return {EINVAL};
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return {errno};
     return write_all_and_close(fd, contents);
