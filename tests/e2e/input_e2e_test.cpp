@@ -54,6 +54,27 @@ TEST(InputE2e, ClickDuringASoundIsLost) {
     EXPECT_EQ(p.code_point(9, 14), U'\u25BA') << p.screen_text();
 }
 
+// Keys typed while a character sounds fill a PC's keyboard buffer of 15 and
+// no more: of sixteen marker moves the last is lost. The marker outlives the
+// chart, so the next opening shows where the keys left it.
+TEST(InputE2e, KeysTypedDuringASoundFillFifteenPlaces) {
+    PtySession p;  // 100 ms units: K sounds for 1.3 s
+    open_chart(p);
+    p.send("\x1b"
+           "k");  // Alt+K moves the marker to K and sounds it
+    ASSERT_TRUE(p.wait_until([&] { return p.code_point(9, 4) == U' '; })) << p.screen_text();
+    p.send(std::string(15, 'k') + "z");
+    ASSERT_TRUE(p.wait_until([&] { return p.code_point(9, 14) == U'\u25BA' || p.code_point(57, 5) == U'\u25BA'; }))
+        << p.screen_text();
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_until([&] { return !row_has(p, 14, "K _ . _"); })) << p.screen_text();
+    p.send("\x1b"
+           "a");
+    ASSERT_TRUE(p.wait_until([&] { return p.code_point(9, 14) == U'\u25BA' || p.code_point(57, 5) == U'\u25BA'; }))
+        << p.screen_text();
+    EXPECT_EQ(p.code_point(9, 14), U'\u25BA') << p.screen_text();
+}
+
 // With a unit of 0 ms every wait is zero: a full message sounds at once, the
 // key test between its characters never pausing.
 TEST(InputE2e, MessageWithZeroUnitSoundsAtOnce) {

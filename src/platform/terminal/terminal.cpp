@@ -35,6 +35,7 @@ constexpr std::int64_t kLoopGapMs = 2;
 // Longer than any pause between two looks of a state that polls.
 constexpr std::int64_t kBusyMs = 50;
 constexpr std::size_t kMaxKeys = 1024;
+constexpr std::size_t kTypeAheadKeys = 15;
 constexpr std::size_t kMaxMouseReports = 64;
 
 constexpr char kShowCursor[] = "\x1b[?25h";
@@ -249,9 +250,10 @@ void Terminal::read_input(int wait_ms) {
     pollfd p{in_fd_, POLLIN, 0};
     int ready = poll(&p, 1, 0);
     // Input that was already waiting when the program comes back from a while
-    // of not looking (a sound) holds clicks made meanwhile, which a polled
-    // mouse would never have shown: of those reports only the last one stands.
-    const bool came_meanwhile = ready > 0 && now_ms() - last_look_ms_ > kBusyMs;
+    // of not looking (a sound) came meanwhile, as does the rest of a backlog too
+    // big for one read.
+    const bool came_meanwhile = ready > 0 && (now_ms() - last_look_ms_ > kBusyMs || backlog_);
+    backlog_ = false;
     if (ready == 0 && wait_ms > 0) ready = poll(&p, 1, wait_ms);
     if (ready > 0) {
         ssize_t n = -1;
@@ -259,6 +261,7 @@ void Terminal::read_input(int wait_ms) {
             char buf[4096];
             n = ::read(in_fd_, buf, sizeof buf);
             if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms());
+            backlog_ = came_meanwhile && n == static_cast<ssize_t>(sizeof buf);
         }
         bool failed = n < 0 && errno != EINTR && errno != EAGAIN;
         if (n <= 0 && (failed || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) {
@@ -269,7 +272,14 @@ void Terminal::read_input(int wait_ms) {
     }
     decoder_.settle(now_ms());
     take_decoded();
-    if (came_meanwhile && mice_.size() > 1) mice_.erase(mice_.begin(), mice_.end() - 1);
+    if (came_meanwhile) {
+        // Clicks made meanwhile were never seen by a polled mouse: only where it
+        // is now, and what it holds, stands.
+        if (mice_.size() > 1) mice_.erase(mice_.begin(), mice_.end() - 1);
+        // Keys typed meanwhile fill a keyboard buffer of a PC's size and no more,
+        // so a key held down through sounds does not go on sounding for minutes.
+        if (keys_.size() > kTypeAheadKeys) keys_.resize(kTypeAheadKeys);
+    }
     last_look_ms_ = now_ms();
 }
 

@@ -51,6 +51,7 @@ private:
     bool drawn_ = false;        // the screen changed since the last key_waiting
     std::int64_t last_answer_ms_ = 0;  // when key_waiting last answered
     std::int64_t last_look_ms_ = 0;    // when the input was last read
+    bool backlog_ = false;             // input that came meanwhile is still unread
     KeyDecoder decoder_;
     ScreenRenderer renderer_;
     std::deque<std::uint16_t> keys_;
