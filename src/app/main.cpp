@@ -33,5 +33,8 @@ int main(int argc, char** argv) {
     // Ctrl-Break alike; signals and fatal errors give it back on their own.
     if (terminal.is_open()) terminal.close(end.farewell);
     terminal.show_cursor();
+    // The shell's prompt goes on a line of its own, as it did after the
+    // reproach on DOS; a pipe or a file gets the texts exactly.
+    if (command_line && out.mid_line() && isatty(STDOUT_FILENO)) out.write("\n");
     return end.status;
 }

@@ -193,6 +193,18 @@ int PtySession::bg(int col, int row) const {
     return pc_colour(cell.bg);
 }
 
+int PtySession::cursor_col() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col + 1;
+}
+
+int PtySession::cursor_row() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row + 1;
+}
+
 std::string PtySession::row_text(int row) const {
     std::string text;
     for (int col = 1; col <= cols_; ++col) append_utf8(code_point(col, row), text);

@@ -55,6 +55,8 @@ public:
     std::string screen_text() const;              // every row, each ended by '\n'
     bool alt_screen() const { return alt_screen_; }
     bool cursor_visible() const { return cursor_visible_; }
+    int cursor_col() const;  // where the terminal's cursor stands, 1-based
+    int cursor_row() const;
 
     // Sends the program a signal (SIGTERM unless told).
     void terminate(int signal_number = 15);

@@ -129,6 +129,25 @@ TEST(TerminalE2e, CommandLineHidesTheCursorWhileTheTextSounds) {
     EXPECT_TRUE(ended.cursor_visible());
 }
 
+// Ctrl-C while a command-line text sounds: the reproach at once, and after the
+// wait the shell's prompt finds a line of its own.
+TEST(TerminalE2e, CommandLineCtrlCEndsWithTheCursorOnAFreshLine) {
+    PtyOptions options;
+    options.args = {"e", "-1"};  // a unit of 65535 ms
+    PtySession p(options);
+    ASSERT_TRUE(p.wait_until([&] { return !p.cursor_visible(); }));
+    p.send("\x03");
+    ASSERT_TRUE(p.wait_until([&] { return p.screen_text().find("Za kaznu pricekaj 10 s.") != std::string::npos; }))
+        << p.screen_text();
+    EXPECT_EQ(p.wait_exit(15s), 0);
+    int row = 1;
+    while (row <= 25 && !p.row_text(row).starts_with("Stay beautiful!")) ++row;
+    ASSERT_LE(row, 25) << p.screen_text();
+    EXPECT_EQ(p.cursor_row(), row + 1);
+    EXPECT_EQ(p.cursor_col(), 1);
+    EXPECT_TRUE(p.cursor_visible());
+}
+
 TEST(TerminalE2e, InteractiveModeWithoutATerminalEndsAtOnce) {
     PtyOptions options;
     options.stdin_not_a_terminal = true;

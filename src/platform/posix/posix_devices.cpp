@@ -15,6 +15,10 @@ void on_sigint(int) { g_break_pending = 1; }
 }  // namespace
 
 void FdOutput::write(std::string_view bytes) {
+    for (char c : bytes) {
+        if (c == '\n' || c == '\r') mid_line_ = false;
+        else if (static_cast<unsigned char>(c) >= 0x20) mid_line_ = true;
+    }
     while (!bytes.empty()) {
         ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;

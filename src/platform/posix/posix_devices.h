@@ -12,9 +12,12 @@ class FdOutput : public TextOutput {
 public:
     explicit FdOutput(int fd) : fd_(fd) {}
     void write(std::string_view bytes) override;
+    // True when text was written after the last line break.
+    bool mid_line() const { return mid_line_; }
 
 private:
     int fd_;
+    bool mid_line_ = false;
 };
 
 // The C library's generator, as the program's own.
