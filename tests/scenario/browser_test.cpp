@@ -224,13 +224,22 @@ TEST(Browser, DriveEntryKnowsOnlyDriveC) {
     }
 }
 
-TEST(Browser, AnExtendedKeyAtTheDriveLetterIsUsedUpWhole) {
-    BrowserSession s;
-    s.message_directory();
-    s.fake.input.keys({key::alt_d, key::right, alt_r, key::enter});  // Right's scan code is "M"
-    EXPECT_FALSE(s.browse());
-    ASSERT_EQ(s.shots.size(), 4u);
-    EXPECT_EQ(text_of(s.shots[3], 9, 19, 16), "Direktorij  :   ");
+TEST(Browser, AnExtendedKeyThatEndsAnEntryIsUsedUpWhole) {
+    // At the drive letter, and as the key after a full name field; Right's scan code is "M".
+    for (bool at_drive : {true, false}) {
+        BrowserSession s;
+        s.message_directory();
+        if (at_drive) {
+            s.fake.input.keys({key::alt_d, key::right});
+        } else {
+            s.fake.input.key(alt_r);
+            s.fake.input.type("abcdefghijklmn");
+            s.fake.input.key(key::right);
+        }
+        s.fake.input.keys({alt_r, key::enter});
+        EXPECT_FALSE(s.browse());
+        EXPECT_EQ(text_of(s.shots.back(), 9, 19, 16), "Direktorij  :   ") << at_drive;
+    }
 }
 
 TEST(Browser, NameEntryTakesFourteenCharactersAndFiltersTheRest) {
@@ -311,6 +320,7 @@ TEST(Browser, LoadedMessageStandsInTheMessageBox) {
     for (int i = 0; i < 70; ++i) text += static_cast<char>('A' + i % 26);
     s.fake.files.add_file("/poruke/msg", text + "\r\n");
     s.ctx.text.length = 3;  // an earlier message is replaced
+    const CellGrid before = s.ctx.con.grid;
     s.fake.input.key(key::enter);
     s.fake.input.type("msg");
     s.fake.input.key(key::enter);
@@ -332,6 +342,13 @@ TEST(Browser, LoadedMessageStandsInTheMessageBox) {
     EXPECT_EQ(s.ctx.con.window(), (Rect{5, 3, 75, 17}));
     EXPECT_EQ(s.ctx.con.cursor_shape(), 0);
     EXPECT_EQ(s.ctx.memory.action_focus, ActionFocus::signaliziraj);
+
+    // Closing the message box leaves plain desktop over the whole former browser.
+    s.fake.input.key(key::esc);
+    EXPECT_EQ(s.step(*move), Move{State::idle_menu_bar});
+    for (int row = 3; row <= 21; ++row)
+        for (int col = 5; col <= 77; ++col)
+            ASSERT_EQ(s.ctx.con.grid.at(col, row), before.at(col, row)) << col << "," << row;
 }
 
 TEST(Browser, LoadingKeepsTheFocusTheButtonsLastHad) {
