@@ -26,6 +26,9 @@ bool key_waiting(Io& io) {
 }
 
 std::uint16_t read_key(Io& io) {
+    // A whole key read abandons the second half of an extended key that a
+    // character read left behind, so it cannot turn up later as a typed character.
+    io.pending_scan_code.reset();
     while (!key_waiting(io)) {
     }
     return io.dev.input.read_key();
