@@ -192,7 +192,7 @@ TEST(MenuBar, LeavingAHighlightedItemDrawsItPlainFirst) {
     EXPECT_EQ(s.attr(40, 1), 0x70);  // Abeceda no longer green
 }
 
-TEST(MenuBar, ThePointerShowsOnTheBarAfterEveryScreenHoweverOften) {
+TEST(MenuBar, EveryScreenClosesOntoTheBarAsItFoundItHoweverOften) {
     // Each screen opened by key or by Enter and closed again, three times over:
     // hides and shows must balance, or the pointer stays hidden on the bar.
     const std::vector<std::uint16_t> paths[] = {
@@ -207,7 +207,15 @@ TEST(MenuBar, ThePointerShowsOnTheBarAfterEveryScreenHoweverOften) {
             for (auto k : path) s.fake.input.key(k);
         Move move{State::idle_menu_bar};
         int bar_visits = 0;
-        while (auto next = s.step(move)) {
+        for (;;) {
+            if (move.state == State::idle_menu_bar) {
+                // Every screen closes onto the whole screen, black on light grey.
+                EXPECT_EQ(s.ctx.con.window(), Rect{}) << std::hex << path[0];
+                EXPECT_EQ(s.ctx.con.text_color(), 0) << std::hex << path[0];
+                EXPECT_EQ(s.ctx.con.back_color(), 7) << std::hex << path[0];
+            }
+            auto next = s.step(move);
+            if (!next) break;
             // The idle bar reads its key with the pointer shown.
             if (move.state == State::idle_menu_bar) {
                 ++bar_visits;
