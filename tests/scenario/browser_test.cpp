@@ -436,16 +436,37 @@ TEST(PosixBrowsing, ListsAndReadsARealDirectory) {
     EXPECT_EQ(is_dir.error, EISDIR);
 }
 
-TEST(PosixBrowsing, ReadingTheStartOfAnEndlessDeviceStops) {
-    if (::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
+// A typed name only ever opens a regular file: pipes and devices are refused at
+// once, as a name that cannot be opened, so they can neither hang Pisko nor be
+// written to.
+TEST(PosixBrowsing, PipesAndDevicesAreRefusedAndOnlyRegularFilesAreWritten) {
+    char pattern[] = "/tmp/pisko-kinds-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string fifo = dir + "/pipe", plain = dir + "/plain";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(plain, std::ios::binary) << "an older, longer text";
+
     PosixFiles files;
-    std::size_t taken = 0;
-    FileResult r = files.read_file_start("/dev/zero", [&](std::string_view piece) {
-        taken += piece.size();
-        return taken < 10000;
-    });
-    EXPECT_TRUE(r.ok());
-    EXPECT_GE(taken, 10000u);
+    std::string contents;
+    FileResult read_pipe = files.read_file(fifo, contents);
+    FileResult write_pipe = files.write_file(fifo, "x");
+    FileResult read_device = files.read_file("/dev/zero", contents);
+    FileResult write_device = files.write_file("/dev/null", "x");
+    FileResult write_plain = files.write_file(plain, "new");
+    std::string after;
+    FileResult read_plain = files.read_file(plain, after);
+    ::unlink(fifo.c_str());
+    ::unlink(plain.c_str());
+    ::rmdir(dir.c_str());
+
+    EXPECT_EQ(read_pipe.error, EINVAL);
+    EXPECT_EQ(write_pipe.error, EINVAL);
+    EXPECT_EQ(read_device.error, EINVAL);
+    EXPECT_EQ(write_device.error, EINVAL);
+    EXPECT_TRUE(write_plain.ok());
+    EXPECT_TRUE(read_plain.ok());
+    EXPECT_EQ(after, "new");
 }
 
 }  // namespace
