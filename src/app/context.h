@@ -37,6 +37,7 @@ struct ScreenMemory {
     BrowserMemory browser;
     std::string disk_error_text;  // recorded by the disk-error hook
     ScreenSave name_box_save{};   // under the file-name box, while screen_save holds the message box's
+    bool name_box_open = false;   // name_box_save holds the cells under a drawn file-name box
 };
 
 // The whole program's state: the console and devices, the signal parameters,

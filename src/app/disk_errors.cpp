@@ -70,6 +70,12 @@ Move disk_error_recovery(Context& ctx) {
             con.put_text(text);
             beep(ctx);
             wait_for_key(ctx);
+            // A save that met the error is abandoned: its file-name box goes, so no
+            // piece of it stays below the browser.
+            if (ctx.memory.name_box_open) {
+                con.restore_rect(5, 20, 77, 23, ctx.memory.name_box_save);
+                ctx.memory.name_box_open = false;
+            }
             // Drive C:, the one file tree, is already current; the browser is drawn again.
             con.set_text_color(0);
             return {State::show_directory_screen};

@@ -81,7 +81,13 @@ std::string parameter_file_path(const Context& ctx) {
 
 }  // namespace
 
-std::optional<ParameterValues> parse_parameter_file(std::string_view text) {
+std::optional<ParameterValues> parse_parameter_file(std::string_view contents) {
+    // The file is read as text: carriage returns dropped, 0x1A ends it.
+    std::string text;
+    for (char c : contents) {
+        if (c == '\x1A') break;
+        if (c != '\r') text += c;
+    }
     IntReader reader{text};
     reader.skip_space();
     if (!reader.skip_past_equals()) return std::nullopt;

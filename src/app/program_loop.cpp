@@ -62,6 +62,8 @@ constexpr std::array<StateFunction, static_cast<std::size_t>(State::count_)> kSt
 }  // namespace
 
 Move run_state(Context& ctx, Move move) {
+    // Half of an extended key read by the last state is not a key for this one.
+    ctx.pending_scan_code.reset();
     return kStates[static_cast<std::size_t>(move.state)](ctx, move.arg);
 }
 

@@ -26,6 +26,9 @@ bool key_waiting(Io& io) {
 }
 
 std::uint16_t read_key(Io& io) {
+    // A whole key read abandons the second half of an extended key that a
+    // character read left behind, so it cannot turn up later as a typed character.
+    io.pending_scan_code.reset();
     while (!key_waiting(io)) {
     }
     return io.dev.input.read_key();
@@ -134,11 +137,16 @@ void sleep_s(Io& io, unsigned seconds) {
 
 void print_plain(Io& io, std::string_view text) {
     if (io.interactive) {
-        // Standard output is a text stream: a line break starts a new line.
+        // Standard output is a text stream: a line break starts a new line. Its
+        // text is light grey, as on a console, so that it shows on a window
+        // cleared to black even where the screen's text colour is black.
+        const int text_color = io.con.text_color();
+        io.con.set_text_color(7);
         for (char c : text) {
             if (c == '\n') io.con.put_char('\r');
             io.con.put_char(static_cast<std::uint8_t>(c));
         }
+        io.con.set_text_color(text_color);
         present(io);
     } else {
         io.dev.out.write(text);

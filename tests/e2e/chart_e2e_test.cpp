@@ -112,8 +112,9 @@ TEST(ChartE2e, ClickOnKIsHeardAsDashDotDash) {
     ASSERT_TRUE(p.wait_until([&] { return shows_at(p, 9, 4, U"\u25BA A . _") && shows_at(p, 11, 14, U"K _ . _"); }))
         << p.screen_text();
 
-    p.send("\x1b[<0;12;14M");
-    p.send("\x1b[<0;12;14m");
+    // Press and release in one burst, as a terminal sends a click: sent apart, a
+    // busy machine could let the held button sound K twice.
+    p.send("\x1b[<0;12;14M\x1b[<0;12;14m");
     // K is 10 units of keying and the closing wait of 3.
     ASSERT_TRUE(p.wait_until([&] {
         auto wav = read_wav(wav_path);

@@ -224,13 +224,22 @@ TEST(Browser, DriveEntryKnowsOnlyDriveC) {
     }
 }
 
-TEST(Browser, AnExtendedKeyAtTheDriveLetterIsUsedUpWhole) {
-    BrowserSession s;
-    s.message_directory();
-    s.fake.input.keys({key::alt_d, key::right, alt_r, key::enter});  // Right's scan code is "M"
-    EXPECT_FALSE(s.browse());
-    ASSERT_EQ(s.shots.size(), 4u);
-    EXPECT_EQ(text_of(s.shots[3], 9, 19, 16), "Direktorij  :   ");
+TEST(Browser, AnExtendedKeyThatEndsAnEntryIsUsedUpWhole) {
+    // At the drive letter, and as the key after a full name field; Right's scan code is "M".
+    for (bool at_drive : {true, false}) {
+        BrowserSession s;
+        s.message_directory();
+        if (at_drive) {
+            s.fake.input.keys({key::alt_d, key::right});
+        } else {
+            s.fake.input.key(alt_r);
+            s.fake.input.type("abcdefghijklmn");
+            s.fake.input.key(key::right);
+        }
+        s.fake.input.keys({alt_r, key::enter});
+        EXPECT_FALSE(s.browse());
+        EXPECT_EQ(text_of(s.shots.back(), 9, 19, 16), "Direktorij  :   ") << at_drive;
+    }
 }
 
 TEST(Browser, NameEntryTakesFourteenCharactersAndFiltersTheRest) {
@@ -311,6 +320,7 @@ TEST(Browser, LoadedMessageStandsInTheMessageBox) {
     for (int i = 0; i < 70; ++i) text += static_cast<char>('A' + i % 26);
     s.fake.files.add_file("/poruke/msg", text + "\r\n");
     s.ctx.text.length = 3;  // an earlier message is replaced
+    const CellGrid before = s.ctx.con.grid;
     s.fake.input.key(key::enter);
     s.fake.input.type("msg");
     s.fake.input.key(key::enter);
@@ -332,6 +342,13 @@ TEST(Browser, LoadedMessageStandsInTheMessageBox) {
     EXPECT_EQ(s.ctx.con.window(), (Rect{5, 3, 75, 17}));
     EXPECT_EQ(s.ctx.con.cursor_shape(), 0);
     EXPECT_EQ(s.ctx.memory.action_focus, ActionFocus::signaliziraj);
+
+    // Closing the message box leaves plain desktop over the whole former browser.
+    s.fake.input.key(key::esc);
+    EXPECT_EQ(s.step(*move), Move{State::idle_menu_bar});
+    for (int row = 3; row <= 21; ++row)
+        for (int col = 5; col <= 77; ++col)
+            ASSERT_EQ(s.ctx.con.grid.at(col, row), before.at(col, row)) << col << "," << row;
 }
 
 TEST(Browser, LoadingKeepsTheFocusTheButtonsLastHad) {
@@ -419,16 +436,37 @@ TEST(PosixBrowsing, ListsAndReadsARealDirectory) {
     EXPECT_EQ(is_dir.error, EISDIR);
 }
 
-TEST(PosixBrowsing, ReadingTheStartOfAnEndlessDeviceStops) {
-    if (::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
+// A typed name only ever opens a regular file: pipes and devices are refused at
+// once, as a name that cannot be opened, so they can neither hang Pisko nor be
+// written to.
+TEST(PosixBrowsing, PipesAndDevicesAreRefusedAndOnlyRegularFilesAreWritten) {
+    char pattern[] = "/tmp/pisko-kinds-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string fifo = dir + "/pipe", plain = dir + "/plain";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(plain, std::ios::binary) << "an older, longer text";
+
     PosixFiles files;
-    std::size_t taken = 0;
-    FileResult r = files.read_file_start("/dev/zero", [&](std::string_view piece) {
-        taken += piece.size();
-        return taken < 10000;
-    });
-    EXPECT_TRUE(r.ok());
-    EXPECT_GE(taken, 10000u);
+    std::string contents;
+    FileResult read_pipe = files.read_file(fifo, contents);
+    FileResult write_pipe = files.write_file(fifo, "x");
+    FileResult read_device = files.read_file("/dev/zero", contents);
+    FileResult write_device = files.write_file("/dev/null", "x");
+    FileResult write_plain = files.write_file(plain, "new");
+    std::string after;
+    FileResult read_plain = files.read_file(plain, after);
+    ::unlink(fifo.c_str());
+    ::unlink(plain.c_str());
+    ::rmdir(dir.c_str());
+
+    EXPECT_EQ(read_pipe.error, EINVAL);
+    EXPECT_EQ(write_pipe.error, EINVAL);
+    EXPECT_EQ(read_device.error, EINVAL);
+    EXPECT_EQ(write_device.error, EINVAL);
+    EXPECT_TRUE(write_plain.ok());
+    EXPECT_TRUE(read_plain.ok());
+    EXPECT_EQ(after, "new");
 }
 
 }  // namespace

@@ -199,6 +199,45 @@ TEST(DiskErrors, WithTheFlagAtZeroABrowserErrorGoesToTheFileNameEntry) {
     EXPECT_EQ(text_of(s.shots.back(), 31, 4, 19), "   'Read fault !'  ");
     EXPECT_EQ(s.text(7, 4, 66), std::string(66, ' '));
     EXPECT_EQ(s.ctx.con.window(), (Rect{5, 3, 75, 20}));
+
+    // The entry asks on that same row; no file-name box was drawn, so none is put back.
+    const CellGrid before = s.ctx.con.grid;
+    s.fake.files.fault = nullptr;
+    s.ctx.text.buffer[0] = 'k';
+    s.ctx.text.length = 1;
+    s.fake.input.type("out");
+    s.fake.input.key(key::enter);
+    EXPECT_EQ(s.step({State::message_name_entry}), Move{State::message_actions});
+    EXPECT_EQ(text_of(s.shots.back(), 7, 4, 26), " Unesite ime datoteke: out");
+    EXPECT_EQ(s.fake.files.files.at("/home/user/out"), std::string("k\0", 2));
+    for (int row = 19; row <= 23; ++row)
+        for (int col = 5; col <= 77; ++col) ASSERT_EQ(s.ctx.con.grid.at(col, row), before.at(col, row)) << col << "," << row;
+}
+
+TEST(DiskErrors, AfterADriveChangeAFailingSaveReturnsToTheBrowserAndTheNameBoxGoes) {
+    DiskSession s;
+    const CellGrid desktop_grid = s.ctx.con.grid;
+    s.fake.input.keys({key::alt_d, 0x2E63 /* c */});
+    s.load("msg");
+    ASSERT_EQ(s.steps(open_file_browser(s.ctx)), Move{State::message_actions});
+    s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::write ? EROFS : 0; };
+    s.fake.input.key(key::alt_p);
+    s.fake.input.type("out");
+    s.fake.input.keys({key::enter, key::enter /* goes on after the text */, key::esc});
+    std::optional<Move> m = Move{State::message_actions};
+    while (m && m->state != State::idle_menu_bar) {
+        s.states.push_back(m->state);
+        m = s.step(*m);
+    }
+    ASSERT_EQ(m, Move{State::idle_menu_bar});
+    EXPECT_EQ(s.count(State::disk_error_recovery), 1);
+    EXPECT_EQ(s.count(State::show_directory_screen), 3);  // opening, drive change, recovery
+    EXPECT_EQ(text_of(s.shots[s.shots.size() - 2], 33, 21, 19), "Zastita pisanja !!!");
+    EXPECT_EQ(s.fake.files.files.count("/home/user/out"), 0u);
+    // The browser and the file-name box are both gone: plain desktop everywhere they stood.
+    for (int row = 3; row <= 23; ++row)
+        for (int col = 5; col <= 77; ++col)
+            ASSERT_EQ(s.ctx.con.grid.at(col, row), desktop_grid.at(col, row)) << col << "," << row;
 }
 
 }  // namespace

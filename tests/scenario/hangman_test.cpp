@@ -166,6 +166,16 @@ TEST(Hangman, ExtendedKeyIsAMissAndThenItsScanCode) {
     EXPECT_EQ(g.reads[2].word, g.word_line(36, "--------k"));
 }
 
+TEST(Hangman, AnExtendedKeyThatStartsTheGameIsNoGuess) {
+    Game g;
+    g.pick(0);
+    g.s.fake.input.keys({key::up, 0x1970 /* p */, key::enter});
+    g.play();
+    ASSERT_EQ(g.reads.size(), 3u);
+    EXPECT_EQ(g.reads[2].lives, " 3");
+    EXPECT_EQ(g.reads[2].word, g.word_line(36, "p--------"));
+}
+
 TEST(Hangman, WordSoundsAfterTheFirstKeyAsTheSharedTextWould) {
     for (int index = 0; index < 11; ++index) {
         Game t;

@@ -179,10 +179,22 @@ TEST(Leaving, CtrlBreakShowsTheReproachWaitsTenSecondsAndSavesNothing) {
     EXPECT_EQ(s.fake.display.bells, 1);
     EXPECT_EQ(s.text(1, 1, 76), "Iz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s.");
     EXPECT_EQ(s.text(1, 2, 15), "Stay beautiful!");
-    EXPECT_EQ(s.attr(1, 1), 0x00 | 0x00);  // black on black, as the window was cleared
+    EXPECT_EQ(s.attr(1, 1), 0x07);  // light grey on the window cleared to black
+    EXPECT_EQ(s.attr(1, 2), 0x07);
+    EXPECT_EQ(s.attr(77, 1), 0x00);
     EXPECT_EQ(end.farewell,
               "Iz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s.\nStay beautiful!\n");
     EXPECT_EQ(s.fake.files.files.at("/work/pisko.cfg"), kCfg);
+}
+
+TEST(Leaving, AnArrowThatClosedABoxIsNotTakenForTheNextAnswer) {
+    // The arrow's character 0 closes each box; its scan code must not answer
+    // the exit confirmation that follows.
+    for (std::uint16_t opens : {key::alt_i, key::alt_u, key::alt_k}) {
+        LeavingSession s;
+        s.fake.input.keys({opens, key::up, key::alt_k, 'd'});
+        EXPECT_EQ(s.run().status, 0) << std::hex << opens;
+    }
 }
 
 TEST(Leaving, CtrlBreakInTheChartClearsOnlyItsBox) {

@@ -192,6 +192,41 @@ TEST(MenuBar, LeavingAHighlightedItemDrawsItPlainFirst) {
     EXPECT_EQ(s.attr(40, 1), 0x70);  // Abeceda no longer green
 }
 
+TEST(MenuBar, EveryScreenClosesOntoTheBarAsItFoundItHoweverOften) {
+    // Each screen opened by key or by Enter and closed again, three times over:
+    // hides and shows must balance, or the pointer stays hidden on the bar.
+    const std::vector<std::uint16_t> paths[] = {
+        {key::alt_i, 'x'}, {'i', key::enter, 'x'}, {key::alt_u, 'x'}, {'u', key::enter, 'x'},
+        {key::alt_k, 'n'}, {'k', key::enter, 'n'}, {key::alt_a, key::esc}, {'a', key::enter, key::esc},
+        {key::alt_p, key::esc}, {'p', key::enter, key::esc}, {key::alt_d, key::esc}, {'d', key::enter, key::esc},
+        {key::alt_q, 'x', key::enter},
+    };
+    for (const auto& path : paths) {
+        BarSession s;
+        for (int round = 0; round < 3; ++round)
+            for (auto k : path) s.fake.input.key(k);
+        Move move{State::idle_menu_bar};
+        int bar_visits = 0;
+        for (;;) {
+            if (move.state == State::idle_menu_bar) {
+                // Every screen closes onto the whole screen, black on light grey.
+                EXPECT_EQ(s.ctx.con.window(), Rect{}) << std::hex << path[0];
+                EXPECT_EQ(s.ctx.con.text_color(), 0) << std::hex << path[0];
+                EXPECT_EQ(s.ctx.con.back_color(), 7) << std::hex << path[0];
+            }
+            auto next = s.step(move);
+            if (!next) break;
+            // The idle bar reads its key with the pointer shown.
+            if (move.state == State::idle_menu_bar) {
+                ++bar_visits;
+                EXPECT_TRUE(s.ctx.mouse.visible()) << std::hex << path[0] << " visit " << bar_visits;
+            }
+            move = *next;
+        }
+        EXPECT_EQ(bar_visits, 3) << std::hex << path[0];
+    }
+}
+
 TEST(MenuBar, TheStateLoopReplacesStatesWithoutGrowing) {
     // A long session of moves between bar states: each move is a value, nothing nests.
     BarSession s;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/session.h"
 #include "ui/console.h"
 
 namespace pisko {
@@ -125,6 +126,31 @@ TEST(Console, FormattedOutput) {
     Console con;
     con.put_formatted("%9i|%c", -42, 'z');
     EXPECT_EQ(row_text(con, 1, 1, 11), "      -42|z");
+}
+
+TEST(Io, ReadCharGivesAnExtendedKeyAsZeroThenItsScanCode) {
+    test::Session s;
+    s.fake.input.keys({0x4800, 0x1071});
+    EXPECT_EQ(read_char(s.ctx), 0);
+    EXPECT_EQ(read_char(s.ctx), 0x48);
+    EXPECT_EQ(read_char(s.ctx), 'q');
+}
+
+TEST(Io, PointerCountsShowsAgainstHidesAndAShowWhileVisibleDoesNothing) {
+    test::Session s;
+    mouse_reset(s.ctx);
+    EXPECT_FALSE(s.ctx.mouse.visible());
+    mouse_show(s.ctx);
+    mouse_show(s.ctx);  // already visible: no effect
+    EXPECT_TRUE(s.ctx.mouse.visible());
+    mouse_hide(s.ctx);
+    mouse_hide(s.ctx);
+    mouse_show(s.ctx);  // two hides need two shows
+    EXPECT_FALSE(s.ctx.mouse.visible());
+    mouse_show(s.ctx);
+    EXPECT_TRUE(s.ctx.mouse.visible());
+    mouse_reset(s.ctx);
+    EXPECT_FALSE(s.ctx.mouse.visible());
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ TEST(ParameterFile, LoadCases) {
         {"empty", "", 800, 100, kFactoryFile},
         {"CR LF", "[Pisko ver. 1.0T]\r\nFq(Hz)=900\r\nsgnl(delay)=90", 900, 90,
          "[Pisko ver. 1.0T]\r\nFq(Hz)=900\r\nsgnl(delay)=90"},
+        // Read as text: a carriage return is dropped, 0x1A ends the file.
+        {"CR in a number", "h\nFq(Hz)=9\r00\nsgnl(delay)=90", 900, 90, "h\nFq(Hz)=9\r00\nsgnl(delay)=90"},
+        {"0x1A before the unit", "h\nFq(Hz)=900\x1A\nsgnl(delay)=90", 800, 100, kFactoryFile},
     };
     for (const auto& c : cases) {
         Session s;

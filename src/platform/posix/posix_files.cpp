@@ -29,11 +29,14 @@ FileResult write_all_and_close(int fd, std::string_view contents) {
     return {};
 }
 
-// A named pipe is no file to read or write a message in: opening one would
-// wait for a partner that never comes.
-bool is_pipe_or_socket(const std::string& path) {
+// A typed name may only name a file: a directory, pipe, terminal or other
+// device is refused as an ordinary failure to open.
+FileResult check_regular(int fd) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    if (::fstat(fd, &st) != 0) return {errno};
+    if (S_ISDIR(st.st_mode)) return {EISDIR};
+    if (!S_ISREG(st.st_mode)) return {EINVAL};
+    return {};
 }
 
 }  // namespace
@@ -47,13 +50,12 @@ FileResult PosixFiles::read_file(const std::string& path, std::string& contents)
 }
 
 FileResult PosixFiles::read_file_start(const std::string& path, const std::function<bool(std::string_view)>& take) {
-    if (is_pipe_or_socket(path)) return {EINVAL};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so a named pipe cannot hang the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {errno};
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (FileResult kind = check_regular(fd); !kind.ok()) {
         ::close(fd);
-        return {EISDIR};
+        return kind;
     }
     char buffer[4096];
     for (;;) {
@@ -71,9 +73,20 @@ FileResult PosixFiles::read_file_start(const std::string& path, const std::funct
 }
 
 FileResult PosixFiles::write_file(const std::string& path, std::string_view contents) {
-    if (is_pipe_or_socket(path)) return {EINVAL};
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A pipe without a reader would fail the open as if a device were missing:
+    // refuse what is not a regular file before opening it.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return {S_ISDIR(existing.st_mode) ? EISDIR : EINVAL};
+    // Truncated only once it is known to be a regular file.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return {errno};
+    FileResult kind = check_regular(fd);
+    if (kind.ok() && ::ftruncate(fd, 0) != 0) kind = {errno};
+    if (!kind.ok()) {
+        ::close(fd);
+        return kind;
+    }
     return write_all_and_close(fd, contents);
 }
 

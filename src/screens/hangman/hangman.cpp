@@ -99,7 +99,8 @@ Move hangman_game(Context& ctx) {
     put_at(con, 5, kWordRow, std::string(27, ' '));
     put_at(con, first_col, kWordRow, std::string(word.size(), '-'));
 
-    read_char(ctx);
+    // Any key starts; an extended one is taken whole, so its second half is no guess.
+    read_key(ctx);
     std::copy(word.begin(), word.end(), ctx.text.buffer.begin());
     ctx.text.buffer[word.size()] = 0;
     ctx.text.length = static_cast<std::int16_t>(n);

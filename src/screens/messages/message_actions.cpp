@@ -225,6 +225,7 @@ Move save_message(Context& ctx) {
     con.set_back_color(7);
     con.set_text_color(0);
     con.save_rect(5, 20, 77, 23, ctx.memory.name_box_save);
+    ctx.memory.name_box_open = true;
     draw_shadow(con, 5, 75, 20, 22);
     con.set_window(5, 20, 75, 22);
     draw_frame(con, 70, 3);
@@ -233,8 +234,8 @@ Move save_message(Context& ctx) {
 
 Move message_name_entry(Context& ctx) {
     Console& con = ctx.con;
-    // Set again: after a disk error the recovery comes back here.
-    con.set_window(5, 20, 75, 22);
+    // Row 2 of the active window: the file-name box, or the browser box when a
+    // disk error there was taken for a save's.
     con.set_back_color(7);
     con.set_text_color(0);
     con.goto_xy(3, 2);
@@ -287,7 +288,12 @@ Move message_name_entry(Context& ctx) {
         }
     }
     set_message_box_window(con);
-    con.restore_rect(5, 20, 77, 23, ctx.memory.name_box_save);
+    // Only cells that were saved are put back: an entry started by the recovery
+    // in the browser never had a box of its own.
+    if (ctx.memory.name_box_open) {
+        con.restore_rect(5, 20, 77, 23, ctx.memory.name_box_save);
+        ctx.memory.name_box_open = false;
+    }
     return {State::message_actions};
 }
 
