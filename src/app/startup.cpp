@@ -47,7 +47,7 @@ ProgramEnd run_command_line(Context& ctx, const std::string& text) {
 
 ProgramEnd run_interactive(Context& ctx) {
     if (!ctx.dev.display.open()) {
-        ctx.dev.err.write("pisko: the menu program needs a terminal; to sound a text, give it as the first argument (pisko /? for help)\n");
+        ctx.dev.err.write("pisko: izbornik treba terminal; tekst za signaliziranje zadajte kao prvi argument (pisko /? za upute)\n");
         return {1, {}};
     }
     prepare_desktop(ctx);

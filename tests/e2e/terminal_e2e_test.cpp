@@ -70,7 +70,7 @@ TEST(TerminalE2e, FollowsTheWindowSize) {
     p.send("\x1b[<35;50;7M");
     ASSERT_TRUE(p.wait_for_text(27, " [ ] Lista Morseovog koda")) << p.screen_text();
     p.resize(20, 70);
-    ASSERT_TRUE(p.wait_for_text(1, "Pisko needs a terminal of at least 80 x 25")) << p.screen_text();
+    ASSERT_TRUE(p.wait_for_text(1, "Pisko treba terminal od barem 80 x 25")) << p.screen_text();
     p.resize(25, 80);
     ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p) && p.row_text(25).starts_with(" [ ] Lista"); }))
         << p.screen_text();
@@ -154,7 +154,7 @@ TEST(TerminalE2e, InteractiveModeWithoutATerminalEndsAtOnce) {
     PtySession p(options);
     EXPECT_EQ(p.wait_exit(2s), 1);
     EXPECT_FALSE(p.alt_screen());
-    EXPECT_NE(p.screen_text().find("needs a terminal"), std::string::npos) << p.screen_text();
+    EXPECT_NE(p.screen_text().find("izbornik treba terminal"), std::string::npos) << p.screen_text();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(AlsaConfig, DeviceThatCannotBeOpenedIsSaidInOneLineWithoutALSAsOwnNoise) 
     auto speaker = pisko::make_speaker(nullptr, err);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(speaker.get()), nullptr);
-    EXPECT_EQ(err.text, "pisko: cannot open the sound device; going on without sound\n");
+    EXPECT_EQ(err.text, "pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n");
 }
 
 TEST_F(AlsaConfig, StreamCarriesExactlyTheSynthesisedSoundAndTheLastRamp) {

@@ -162,7 +162,7 @@ TEST(WavSetting, AFileThatCannotBeWrittenIsSaidInOneLineAndTimingGoesOn) {
     CapturedText err;
     auto speaker = pisko::make_speaker("wav:/nonexistent-dir/x.wav", err);
     EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(speaker.get()), nullptr);
-    EXPECT_EQ(err.text, "pisko: cannot write the sound file /nonexistent-dir/x.wav; going on without sound\n");
+    EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati; nastavljam bez zvuka\n");
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST(ScreenRenderer, SmallerTerminalShowsANoticeUntilResized) {
     s.grid.at(1, 1).ch = 'x';
     EXPECT_EQ(s.render(), "");
     s.renderer.resize(24, 30);
-    EXPECT_EQ(s.render(), "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HPisko needs a terminal of at l");
+    EXPECT_EQ(s.render(), "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HPisko treba terminal od barem ");
     s.renderer.resize(25, 80);
     std::string out = s.render();
     EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[37;40mx ")) << out.substr(0, 30);
@@ -132,7 +132,7 @@ TEST(ScreenRenderer, NoticeNamesTheSizes) {
     CellGrid grid;
     std::string out;
     r.render(ScreenView{grid}, out);
-    EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HPisko needs a terminal of at least 80 x 25; this one is 70 x 20.");
+    EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HPisko treba terminal od barem 80 x 25; ovaj je 70 x 20.");
 }
 
 }  // namespace

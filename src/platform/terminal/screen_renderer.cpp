@@ -84,7 +84,7 @@ void ScreenRenderer::put_glyph(std::uint8_t ch, std::string& out) {
 
 void ScreenRenderer::notice(std::string& out) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "Pisko needs a terminal of at least %d x %d; this one is %d x %d.", kScreenCols,
+    std::snprintf(buf, sizeof buf, "Pisko treba terminal od barem %d x %d; ovaj je %d x %d.", kScreenCols,
                   kScreenRows, cols_, rows_);
     std::string text(buf);
     if (cols_ > 0 && text.size() > static_cast<std::size_t>(cols_)) text.resize(static_cast<std::size_t>(cols_));
