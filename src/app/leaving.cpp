@@ -20,7 +20,7 @@ void break_handler(Context& ctx) {
     sleep_s(ctx, 10);
     print_plain(ctx, kFarewell);
     // The lines stay readable after the terminal is given back.
-    std::string farewell = ctx.interactive ? std::string(kReproach) + std::string(kFarewell) + "\n" : std::string();
+    std::string farewell = ctx.dev.display.is_open() ? std::string(kReproach) + std::string(kFarewell) + "\n" : std::string();
     throw ProgramEnd{0, farewell};
 }
 

@@ -136,7 +136,9 @@ void sleep_s(Io& io, unsigned seconds) {
 }
 
 void print_plain(Io& io, std::string_view text) {
-    if (io.interactive) {
+    // While the screen is Pisko's (also for the command line's error box),
+    // standard output would only scribble over it: it goes through the console.
+    if (io.interactive || io.dev.display.is_open()) {
         // Standard output is a text stream: a line break starts a new line. Its
         // text is light grey, as on a console, so that it shows on a window
         // cleared to black even where the screen's text colour is black.

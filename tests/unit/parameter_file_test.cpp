@@ -122,6 +122,21 @@ TEST(ParameterFile, UnwritableFileOnATerminalShowsTheBoxAndWaitsForAKey) {
     EXPECT_EQ(s.ctx.con.cursor_shape(), 2);
 }
 
+TEST(ParameterFile, CtrlCAtTheCommandLineErrorBoxLeavesTheReproachReadable) {
+    Session s;
+    s.fake.files.fault = [&](FakeFiles::Op op, const std::string&) {
+        if (op != FakeFiles::Op::replace) return 0;
+        s.fake.breaks.pending = true;  // the user gives up at the box
+        return EROFS;
+    };
+    ProgramEnd end = s.run({"pisko", "E"});
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(s.fake.out.text, "");  // nothing scribbled over the full-screen box
+    EXPECT_EQ(end.farewell,
+              "Iz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s.\nStay beautiful!\n");
+    EXPECT_EQ(s.fake.display.bells, 2);  // the box's and the reproach's
+}
+
 TEST(ParameterFile, AFailedWriteKeepsTheOldFileWhole) {
     Session s;
     s.fake.files.add_file("/pisko.cfg", "[Pisko ver. 1.0T]\nFq(Hz)=0\nsgnl(delay)=5");
