@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -84,7 +85,10 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
         VTermScreenCallbacks cb{};
         cb.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
             auto* self = static_cast<PtySession*>(user);
-            if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = value->boolean;
+            if (prop == VTERM_PROP_ALTSCREEN) {
+                if (self->alt_screen_ && !value->boolean) ++self->alt_screen_leaves_;
+                self->alt_screen_ = value->boolean;
+            }
             if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean;
             return 1;
         };
@@ -218,6 +222,18 @@ std::string PtySession::screen_text() const {
 }
 
 void PtySession::terminate(int signal_number) { kill(pid_, signal_number); }
+
+void PtySession::others_write(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+void PtySession::make_cooked() {
+    // Settings made on the master side are the terminal's own.
+    termios t{};
+    if (tcgetattr(master_, &t) != 0) return;
+    t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    t.c_iflag |= ICRNL;
+    t.c_oflag |= OPOST;
+    tcsetattr(master_, TCSANOW, &t);
+}
 
 void PtySession::resize(int rows, int cols) {
     rows_ = rows;

@@ -54,12 +54,18 @@ public:
     std::string row_text(int row) const;          // UTF-8, the whole width
     std::string screen_text() const;              // every row, each ended by '\n'
     bool alt_screen() const { return alt_screen_; }
+    int alt_screen_leaves() const { return alt_screen_leaves_; }  // times the alternate screen was left
     bool cursor_visible() const { return cursor_visible_; }
     int cursor_col() const;  // where the terminal's cursor stands, 1-based
     int cursor_row() const;
 
     // Sends the program a signal (SIGTERM unless told).
     void terminate(int signal_number = 15);
+
+    // What another program (a shell) does to the terminal meanwhile: bytes
+    // written to the screen, the line discipline put back to cooked with echo.
+    void others_write(std::string_view bytes);
+    void make_cooked();
 
     // Changes the window size: the program gets SIGWINCH.
     void resize(int rows, int cols);
@@ -83,6 +89,7 @@ private:
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool alt_screen_ = false;
+    int alt_screen_leaves_ = 0;
     bool cursor_visible_ = true;
 };
 

@@ -112,6 +112,41 @@ TEST(TerminalE2e, SigtermAndSighupRestoreTheTerminal) {
     }
 }
 
+bool taken_back(const PtySession& p) {
+    return p.alt_screen() && !p.cursor_visible() && desktop_shown(p) && menu_bar_shown(p);
+}
+
+void ends_by_kraj(PtySession& p) {
+    p.send("\x1bk");  // Alt+K
+    ASSERT_TRUE(p.wait_for_text(11, "Zaista zelite izlaz iz Pisko-a (d/n)?")) << p.screen_text();
+    p.send("d");
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// The harness's program leads a process group of its own with no shell
+// around it, so the stop that SIGTSTP asks for is discarded there and it runs
+// on at once: the terminal given back, then taken back and drawn whole.
+TEST(TerminalE2e, SigtstpGivesTheTerminalBackAndTakesItAgain) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    p.terminate(SIGTSTP);
+    ASSERT_TRUE(p.wait_until([&] { return p.alt_screen_leaves() == 1 && taken_back(p); })) << p.screen_text();
+    ends_by_kraj(p);
+}
+
+// Stopped without a word, and meanwhile a shell wrote over the grid and put
+// the terminal back to cooked mode with echo.
+TEST(TerminalE2e, AfterAStopTheTerminalIsTakenBackAndDrawnWhole) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    p.terminate(SIGSTOP);
+    p.make_cooked();
+    p.others_write("\x1b[2J\x1b[H$ ");
+    p.terminate(SIGCONT);
+    ASSERT_TRUE(p.wait_until([&] { return taken_back(p); })) << p.screen_text();
+    ends_by_kraj(p);
+}
+
 TEST(TerminalE2e, CommandLineHidesTheCursorWhileTheTextSounds) {
     PtyOptions quick;
     quick.args = {"e", "1"};  // one dot of 1 ms

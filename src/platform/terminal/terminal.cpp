@@ -49,12 +49,16 @@ struct SavedTerminal {
 };
 SavedTerminal g_saved;
 volatile sig_atomic_t g_resized = 0;
+// Set when the program runs on after a stop: the terminal is to be taken back.
+volatile sig_atomic_t g_continued = 0;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kSignalCount = std::size(kEndingSignals);
 struct sigaction g_previous[kSignalCount];
 bool g_installed[kSignalCount];
 struct sigaction g_previous_winch;
+struct sigaction g_previous_tstp, g_previous_cont;
+bool g_stop_handlers = false;
 std::terminate_handler g_previous_terminate = nullptr;
 
 void write_raw(int fd, const char* p, std::size_t n) {
@@ -92,6 +96,29 @@ void on_ending_signal(int sig) {
 
 void on_winch(int) { g_resized = 1; }
 
+void on_continue(int) { g_continued = 1; }
+
+void on_stop_request(int) {
+    int saved_errno = errno;
+    give_back();
+    // Stops with the default action, so the shell sees a stopped job; in an
+    // orphaned process group that stop is discarded and the program runs on.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction mine {};
+    sigaction(SIGTSTP, &dfl, &mine);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    // Running again, stopped or not: the terminal is to be taken back.
+    sigaction(SIGTSTP, &mine, nullptr);
+    g_continued = 1;
+    errno = saved_errno;
+}
+
 [[noreturn]] void on_terminate() {
     give_back();
     if (g_previous_terminate) g_previous_terminate();
@@ -113,6 +140,26 @@ void install_handlers() {
     sigemptyset(&winch.sa_mask);
     sigaction(SIGWINCH, &winch, &g_previous_winch);
     g_previous_terminate = std::set_terminate(on_terminate);
+}
+
+// Only the full screen needs giving back around a stop.
+void install_stop_handlers() {
+    g_continued = 0;
+    g_stop_handlers = sigaction(SIGTSTP, nullptr, &g_previous_tstp) == 0 && g_previous_tstp.sa_handler != SIG_IGN;
+    if (!g_stop_handlers) return;
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_continue;
+    sigaction(SIGCONT, &sa, &g_previous_cont);
+    sa.sa_handler = on_stop_request;
+    sigaction(SIGTSTP, &sa, nullptr);
+}
+
+void remove_stop_handlers() {
+    if (!g_stop_handlers) return;
+    sigaction(SIGTSTP, &g_previous_tstp, nullptr);
+    sigaction(SIGCONT, &g_previous_cont, nullptr);
+    g_stop_handlers = false;
 }
 
 void remove_handlers() {
@@ -185,9 +232,10 @@ bool Terminal::open() {
     g_saved.in_fd = in_fd_;
     g_saved.out_fd = out_fd_;
     install_handlers();
+    install_stop_handlers();
     g_saved.active = 1;
 
-    termios raw = original;
+    termios& raw = raw_ = original;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     // No ISIG: Ctrl-C arrives as a byte and is the program's own break.
@@ -207,11 +255,23 @@ bool Terminal::open() {
 
 void Terminal::close(std::string_view farewell) {
     if (open_) {
+        remove_stop_handlers();
         give_back();
         remove_handlers();
         open_ = false;
     }
     write_all(farewell);
+}
+
+void Terminal::take_back_after_stop() {
+    if (!open_ || !g_continued) return;
+    g_continued = 0;
+    g_saved.active = 1;
+    tcsetattr(in_fd_, TCSANOW, &raw_);
+    write_all(kTakeOver);
+    // The shell has written over the grid meanwhile, and the window may have
+    // changed: the next frame is drawn whole at the size it has now.
+    g_resized = 1;
 }
 
 void Terminal::follow_size() {
@@ -230,6 +290,7 @@ void Terminal::follow_size() {
 
 void Terminal::present(const ScreenView& view) {
     if (!open_) return;
+    take_back_after_stop();
     follow_size();
     frame_.clear();
     renderer_.render(view, frame_);
@@ -313,6 +374,7 @@ void Terminal::take_decoded() {
 
 bool Terminal::key_waiting() {
     if (!open_) return false;
+    take_back_after_stop();
     // Mouse reports still queued for a state that is polling the mouse are
     // handed out without delay; a state that reads only keys still waits.
     bool polling = mouse_taken_ && !mice_.empty();

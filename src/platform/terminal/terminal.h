@@ -1,4 +1,6 @@
 #pragma once
+#include <termios.h>
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -12,7 +14,8 @@ namespace pisko {
 
 // The controlling terminal as screen, keyboard and mouse: raw mode on the
 // alternate screen, mouse tracking on, given back on every way out (close,
-// destruction, SIGTERM, SIGHUP, SIGQUIT, a crash or std::terminate).
+// destruction, SIGTERM, SIGHUP, SIGQUIT, a crash or std::terminate), and
+// for the while it is stopped by SIGTSTP, taken back when it runs on.
 class Terminal : public Display, public InputDevice {
 public:
     explicit Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -40,6 +43,7 @@ private:
     void read_input(int wait_ms);
     void take_decoded();
     void follow_size();
+    void take_back_after_stop();
     void write_all(std::string_view bytes);
 
     int in_fd_, out_fd_;
@@ -58,6 +62,7 @@ private:
     std::deque<MouseReport> mice_;
     int rows_ = kScreenRows, cols_ = kScreenCols;
     std::string frame_;
+    termios raw_{};
 };
 
 }  // namespace pisko
