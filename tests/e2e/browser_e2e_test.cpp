@@ -22,18 +22,7 @@ TEST(BrowserE2e, SavedMessageLoadsAndSoundsAgain) {
     const std::string wav = p.dir() + "/sound.wav";
     ASSERT_TRUE(p.wait_until([&] { return row_has(p, 1, "Kraj"); })) << p.screen_text();
 
-    p.send(alt('d'));
-    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje, snimanje i signalizacija poruka")) << p.screen_text();
-    p.send("\r");
-    ASSERT_TRUE(p.wait_until([&] { return row_has(p, 15, "<Enter> za kraj unosenja poruke!!"); }))
-        << p.screen_text();
-    p.send("sos");
-    ASSERT_TRUE(p.wait_until([&] { return shows_at(p, 9, 5, U"sos"); })) << p.screen_text();
-    p.send("\r");
-    ASSERT_TRUE(p.wait_until([&] { return row_has(p, 15, "Signaliziraj"); })) << p.screen_text();
-    p.send("\r");  // the editor hands the focus to Signaliziraj
-    ASSERT_TRUE(p.wait_until([&] { return wav_ms(wav) >= 3300 && row_has(p, 15, "Signaliziraj"); }))
-        << p.screen_text();
+    ASSERT_NO_FATAL_FAILURE(write_and_sound(p, "sos", 3300));
 
     p.send(alt('p'));
     ASSERT_TRUE(p.wait_until([&] { return row_has(p, 21, " Unesite ime datoteke: "); })) << p.screen_text();

@@ -13,21 +13,7 @@ TEST(MessagesE2e, WrittenMessageIsHeardAndSaved) {
     const std::string wav = p.dir() + "/sound.wav";
     ASSERT_TRUE(p.wait_until([&] { return row_has(p, 1, "Kraj"); })) << p.screen_text();
 
-    p.send("\x1b"
-           "d");  // Alt+D
-    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje, snimanje i signalizacija poruka")) << p.screen_text();
-    p.send("\r");
-    ASSERT_TRUE(p.wait_until([&] { return row_has(p, 15, "<Enter> za kraj unosenja poruke!!"); }))
-        << p.screen_text();
-    p.send("sos");
-    ASSERT_TRUE(p.wait_until([&] { return shows_at(p, 9, 5, U"sos"); })) << p.screen_text();
-    p.send("\r");
-    ASSERT_TRUE(p.wait_until([&] { return row_has(p, 15, "Signaliziraj"); })) << p.screen_text();
-
-    p.send("\r");  // Signaliziraj has the focus
-    ASSERT_TRUE(p.wait_until([&] {
-        return wav_ms(wav) >= 3300 && row_has(p, 15, "Signaliziraj");
-    })) << p.screen_text();
+    ASSERT_NO_FATAL_FAILURE(write_and_sound(p, "sos", 3300));
     const Keying k = keying_of(wav_samples(wav));
     expect_near(k.tones, {100, 100, 100, 300, 300, 300, 100, 100, 100}, "tones");
     expect_near(k.gaps, {100, 100, 400, 100, 100, 400, 100, 100}, "gaps");

@@ -82,4 +82,25 @@ inline bool shows_at(const PtySession& p, int col, int row, std::u32string_view 
     return true;
 }
 
+// From the menu bar: Alt+D, Enter, the text typed, Enter to end it and Enter to
+// sound it (the editor gives Signaliziraj the focus); returns once the WAV
+// holds at least sounded_ms and the buttons are back.
+inline void write_and_sound(PtySession& p, const std::string& text, std::size_t sounded_ms) {
+    const std::string wav = p.dir() + "/sound.wav";
+    p.send("\x1b"
+           "d");  // Alt+D
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje, snimanje i signalizacija poruka")) << p.screen_text();
+    p.send("\r");
+    ASSERT_TRUE(p.wait_until([&] { return row_has(p, 15, "<Enter> za kraj unosenja poruke!!"); }))
+        << p.screen_text();
+    p.send(text);
+    std::u32string shown(text.begin(), text.end());
+    ASSERT_TRUE(p.wait_until([&] { return shows_at(p, 9, 5, shown); })) << p.screen_text();
+    p.send("\r");
+    ASSERT_TRUE(p.wait_until([&] { return row_has(p, 15, "Signaliziraj"); })) << p.screen_text();
+    p.send("\r");
+    ASSERT_TRUE(p.wait_until([&] { return wav_ms(wav) >= sounded_ms && row_has(p, 15, "Signaliziraj"); }))
+        << p.screen_text();
+}
+
 }  // namespace pisko::e2e
