@@ -151,6 +151,27 @@ void PtySession::send(std::string_view bytes) {
     }
 }
 
+// Length of a UTF-8 sequence cut off at the end of `bytes`: libvterm would
+// turn each half of a split character into U+FFFD and shift the row.
+static size_t unfinished_tail(std::string_view bytes) {
+    size_t back = 0;
+    while (back < bytes.size() && back < 4) {
+        unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - 1 - back]);
+        ++back;
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return needed > back ? back : 0;
+    }
+    return 0;
+}
+
+void PtySession::feed_terminal(std::string_view bytes) {
+    unfinished_utf8_.append(bytes);
+    size_t keep = unfinished_tail(unfinished_utf8_);
+    vterm_input_write(vt_, unfinished_utf8_.data(), unfinished_utf8_.size() - keep);
+    unfinished_utf8_.erase(0, unfinished_utf8_.size() - keep);
+}
+
 bool PtySession::pump(int wait_ms) {
     if (output_ended_) return false;
     pollfd p{master_, POLLIN, 0};
@@ -158,7 +179,7 @@ bool PtySession::pump(int wait_ms) {
     char buf[65536];
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
-        vterm_input_write(vt_, buf, static_cast<size_t>(n));
+        feed_terminal(std::string_view(buf, static_cast<size_t>(n)));
         return true;
     }
     if (n == 0 || errno != EINTR) output_ended_ = true;  // EIO: the program has closed the terminal

@@ -78,6 +78,7 @@ public:
 
 private:
     bool pump(int wait_ms);  // true when it read something
+    void feed_terminal(std::string_view bytes);
 
     pid_t pid_ = -1;
     int master_ = -1;
@@ -87,6 +88,7 @@ private:
     int rows_, cols_;
     std::string dir_;
     VTerm* vt_ = nullptr;
+    std::string unfinished_utf8_;  // a character split across reads, kept for the next one
     VTermScreen* screen_ = nullptr;
     bool alt_screen_ = false;
     int alt_screen_leaves_ = 0;
