@@ -5,6 +5,7 @@
 
 #include "app/disk_errors.h"
 #include "app/program_end.h"
+#include "platform/text_output.h"
 #include "ui/desktop.h"
 
 namespace pisko {
@@ -170,7 +171,7 @@ void show_parameter_file_error(Context& ctx) {
 void parameter_file_error_box(Context& ctx) {
     // Without a terminal there is no box to show: say it on standard error.
     if (!ctx.interactive && !ctx.dev.display.is_open() && !ctx.dev.display.open()) {
-        ctx.dev.err.write("pisko: datoteka pisko.cfg se ne moze zapisati u " + ctx.start.path() + "\n");
+        ctx.dev.err.write("pisko: datoteka pisko.cfg se ne moze zapisati u " + printable(ctx.start.path()) + "\n");
         return_to_start_place(ctx);
         throw ProgramEnd{1, {}};
     }

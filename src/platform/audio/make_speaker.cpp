@@ -15,11 +15,11 @@ std::unique_ptr<Speaker> make_speaker(const char* setting, TextOutput& err) {
         std::string path(name.substr(4));
         auto wav = std::make_unique<WavSpeaker>(path);
         if (wav->ok()) return wav;
-        err.write("pisko: zvucna datoteka " + path + " se ne moze zapisati; nastavljam bez zvuka\n");
+        err.write("pisko: zvucna datoteka " + printable(path) + " se ne moze zapisati; nastavljam bez zvuka\n");
         return std::make_unique<SilentSpeaker>();
     }
     if (name != "alsa" && name != "" ) {
-        err.write("pisko: PISKO_AUDIO=" + std::string(name) + " nije alsa, wav:PUTANJA ni none; koristim alsa\n");
+        err.write("pisko: PISKO_AUDIO=" + printable(name) + " nije alsa, wav:PUTANJA ni none; koristim alsa\n");
     }
     if (auto alsa = AlsaSpeaker::open("default")) return alsa;
     err.write("pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n");
