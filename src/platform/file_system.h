@@ -16,7 +16,7 @@ struct FileResult {
 struct DirEntry {
     std::string name;
     bool is_directory = false;
-    bool writable = true;
+    bool writable = true;  // false: the read-only attribute, which only files carry
     std::uint32_t size = 0;
 };
 
@@ -39,7 +39,9 @@ public:
     // Like write_file, but through a temporary file and a rename, so the old file stays
     // whole until the new one is.
     virtual FileResult replace_file(const std::string& path, std::string_view contents) = 0;
-    virtual std::string current_dir() = 0;  // absolute, "/" separated
+    // Absolute, "/" separated; a removed current directory keeps its last name
+    // with " (deleted)" after it.
+    virtual std::string current_dir() = 0;
     virtual FileResult change_dir(const std::string& path) = 0;
     // The entries of the current directory, "." and ".." first, then by name.
     virtual FileResult list_dir(std::vector<DirEntry>& entries) = 0;

@@ -95,7 +95,7 @@ TEST(DiskErrors, DriveThatCannotBeReadShowsTheTextAtTheDriveLetterUntilItCan) {
         EXPECT_FALSE(s.ctx.pending_scan_code);
         // Drawn again for drive C:, the browser waits at its first page.
         EXPECT_EQ(s.text(8, 6, 22), "Disk           : C    ");
-        EXPECT_EQ(s.text(25, 7, 12), "/home/user/ ");
+        EXPECT_EQ(s.text(25, 7, 12), "\\home\\user\\ ");
         EXPECT_EQ(s.text(11, 9, 1), ".");
         EXPECT_EQ(s.ctx.disk_error_context, 2);
     }
