@@ -257,7 +257,8 @@ TEST(Browser, NameEntryTakesFourteenCharactersAndFiltersTheRest) {
     s.message_directory();
     s.fake.input.key(key::enter);
     s.fake.input.key(key::backspace);  // empty field: bell
-    s.fake.input.type("a-b/_,+~");     // only letters, digits, space, ".", "-", "_" and "+" are taken
+    s.fake.input.type("a-b/_,+");      // only letters, digits, space, ".", "-", "_" and "+" are taken
+    s.fake.input.key(key::c_caron);
     s.fake.input.key(key::backspace);
     s.fake.input.type("x.Y 123456");
     s.fake.input.key(key::backspace);  // the 15th key ends the entry, not added

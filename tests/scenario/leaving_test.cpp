@@ -51,6 +51,7 @@ TEST(Leaving, ConfirmationAnswers) {
         {"D is no", {std::uint16_t{0x2044}}, false},
         {"n", {std::uint16_t{0x316E}}, false},
         {"Esc", {key::esc}, false},
+        {"a Croatian letter", {key::d_stroke}, false},
         {"click d", {MouseReport{54, 11, 1}}, true},
         {"click n", {MouseReport{56, 11, 1}}, false},
     };
