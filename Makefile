@@ -69,7 +69,9 @@ install: deps-run $(BUILD_RUN)/CMakeCache.txt
 uninstall:
 	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD_RUN)/install_manifest.txt -P cmake/uninstall.cmake
 
-# A Debian package built with Debian's own compiler flags, checked by lintian.
+# A Debian package built with Debian's own compiler flags, all hardening on,
+# checked by lintian.
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 deb: deps-deb
 	cmake -S . -B $(BUILD_DEB) -DCMAKE_BUILD_TYPE=None -DPISKO_TESTS=OFF -DPISKO_BENCH=OFF -DPISKO_DEBIAN=ON \
 	  -DCMAKE_INSTALL_PREFIX=/usr \

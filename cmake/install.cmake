@@ -3,6 +3,8 @@
 include(GNUInstallDirs)
 
 option(PISKO_DEBIAN "Lay the documentation out as a Debian package wants it" OFF)
+set(PISKO_MAINTAINER "The Pisko developers <pisko@example.org>" CACHE STRING
+  "Who answers for the Debian package: name <address>")
 
 install(TARGETS pisko RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -14,10 +16,11 @@ add_custom_command(OUTPUT ${PISKO_MAN_GZ}
   DEPENDS doc/pisko.1 VERBATIM)
 set(PISKO_DOC_FILES README.md)
 if(PISKO_DEBIAN)
+  configure_file(data/debian/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian @ONLY)
   set(PISKO_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
   add_custom_command(OUTPUT ${PISKO_CHANGELOG_GZ}
-    COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/data/debian/changelog > ${PISKO_CHANGELOG_GZ}
-    DEPENDS data/debian/changelog VERBATIM)
+    COMMAND gzip -9 -n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian > ${PISKO_CHANGELOG_GZ}
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian VERBATIM)
   # Debian keeps the licence in copyright, not in a second licence file.
   list(APPEND PISKO_DOC_FILES data/debian/copyright ${PISKO_CHANGELOG_GZ})
 else()
@@ -40,14 +43,14 @@ add_custom_target(uninstall
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pisko)
 set(CPACK_PACKAGE_VERSION ${PISKO_VERSION})
-set(CPACK_PACKAGE_CONTACT "The Pisko developers <pisko@localhost>")
+set(CPACK_PACKAGE_CONTACT "${PISKO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Morse code trainer for the text terminal")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Morse code trainer for the text terminal
- Pisko teaches Morse code on an 80x25 colour text screen with a menu bar:
- a Morse chart whose letters sound when clicked or typed, a message editor
- that sounds and saves short messages, and a hangman game whose hidden word
- is first sounded in Morse code. Given a text on the command line it sounds
- that text and ends. Sound goes to ALSA, the PC speaker or a WAV file.")
+# CPack puts the summary first and indents these lines itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Pisko teaches Morse code on an 80x25 colour text screen with a menu bar:
+a Morse chart whose letters sound when clicked or typed, a message editor
+that sounds and saves short messages, and a hangman game whose hidden word
+is first sounded in Morse code. Given a text on the command line it sounds
+that text and ends. Sound goes to ALSA, the PC speaker or a WAV file.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
