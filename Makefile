@@ -11,9 +11,10 @@ DESTDIR ?=
 RUN_PACKAGES = cmake g++ make pkg-config libasound2-dev
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db
 DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev file lintian
+SHOT_PACKAGES = $(RUN_PACKAGES) xvfb xterm xdotool imagemagick xfonts-base
 PACKAGES = $(TEST_PACKAGES)
 
-.PHONY: run test build deps deps-run deps-deb unit asan man-check install uninstall deb clean
+.PHONY: run test build deps deps-run deps-deb deps-shots unit asan man-check install uninstall deb screenshots clean
 
 # Installs what of $(1) is missing.
 define install_missing
@@ -31,6 +32,8 @@ deps-run:
 	$(call install_missing,$(RUN_PACKAGES))
 deps-deb:
 	$(call install_missing,$(DEB_PACKAGES))
+deps-shots:
+	$(call install_missing,$(SHOT_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -81,6 +84,11 @@ deb: deps-deb
 	cd $(BUILD_DEB) && cpack -G DEB
 	cp $(BUILD_DEB)/pisko_*.deb .
 	lintian --info pisko_*.deb || true
+
+# The README's pictures, made anew from the running program.
+screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
+	tools/screenshots.sh $(BUILD_RUN)/pisko doc
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RUN) $(BUILD_DEB)
