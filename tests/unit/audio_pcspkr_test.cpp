@@ -26,11 +26,6 @@ using pisko::FakeSpeaker;
 using pisko::PcSpeaker;
 using pisko::ToneEdge;
 
-struct CapturedText : pisko::TextOutput {
-    std::string text;
-    void write(std::string_view bytes) override { text += bytes; }
-};
-
 class PcSpeakerOnAFile : public testing::Test {
 protected:
     void SetUp() override {
@@ -141,7 +136,7 @@ TEST_F(PcSpeakerOnAFile, ASignalThatEndsTheProgramStopsTheToneFirst) {
 }
 
 TEST_F(PcSpeakerOnAFile, AChosenDeviceIsUsedOrItsFailureSaidInOneLine) {
-    CapturedText err;
+    pisko::FakeOutput err;
     auto named = pisko::make_speaker(("pcspkr:" + path_).c_str(), err);
     EXPECT_NE(dynamic_cast<PcSpeaker*>(named.get()), nullptr);
     EXPECT_EQ(err.text, "");
