@@ -81,9 +81,10 @@ deb: deps-deb
 	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(BUILD_DEB) -j $(JOBS)
+	rm -f pisko_*.deb $(BUILD_DEB)/pisko_*.deb
 	cd $(BUILD_DEB) && cpack -G DEB
 	cp $(BUILD_DEB)/pisko_*.deb .
-	lintian --info pisko_*.deb || true
+	lintian --info --fail-on error pisko_*.deb
 
 # The README's pictures, made anew from the running program.
 screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt
