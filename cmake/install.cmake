@@ -21,6 +21,9 @@ if(PISKO_DEBIAN)
   add_custom_command(OUTPUT ${PISKO_CHANGELOG_GZ}
     COMMAND gzip -9 -n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian > ${PISKO_CHANGELOG_GZ}
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian VERBATIM)
+  # As Debian's own strip does: the compiler's version notes serve nobody.
+  add_custom_command(TARGET pisko POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:pisko> VERBATIM)
   # Debian keeps the licence in copyright, not in a second licence file.
   list(APPEND PISKO_DOC_FILES data/debian/copyright ${PISKO_CHANGELOG_GZ})
 else()
@@ -29,6 +32,9 @@ endif()
 add_custom_target(pisko_install_files ALL DEPENDS ${PISKO_MAN_GZ} ${PISKO_CHANGELOG_GZ})
 
 install(FILES ${PISKO_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(PISKO_DEBIAN)
+  install(FILES data/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pisko)
+endif()
 install(FILES ${PISKO_DOC_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's pictures, where its links look for them.
 install(DIRECTORY doc/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc FILES_MATCHING PATTERN "*.png")
