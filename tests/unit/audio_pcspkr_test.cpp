@@ -135,6 +135,31 @@ TEST_F(PcSpeakerOnAFile, ASignalThatEndsTheProgramStopsTheToneFirst) {
     EXPECT_EQ(e[1].frequency_hz, 0);
 }
 
+TEST_F(PcSpeakerOnAFile, AStoppedProgramIsSilentUntilItRunsOn) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto pc = speaker();
+        pc->tone_on(900);
+        raise(SIGTSTP);  // in an orphaned process group the stop is discarded: the same events
+        pc.reset();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    if (WIFSTOPPED(status)) {
+        auto stopped = events();
+        EXPECT_EQ(stopped.size(), 2u);
+        EXPECT_EQ(stopped.back().frequency_hz, 0);
+        kill(child, SIGCONT);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    std::vector<std::uint16_t> hz;
+    for (const ToneEdge& e : events()) hz.push_back(e.frequency_hz);
+    EXPECT_EQ(hz, (std::vector<std::uint16_t>{900, 0, 900, 0}));
+}
+
 TEST_F(PcSpeakerOnAFile, AChosenDeviceIsUsedOrItsFailureSaidInOneLine) {
     pisko::FakeOutput err;
     auto named = pisko::make_speaker(("pcspkr:" + path_).c_str(), err);

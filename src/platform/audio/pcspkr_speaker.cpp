@@ -20,9 +20,13 @@ namespace {
 
 constexpr char kDriverDevice[] = "/dev/input/by-path/platform-pcspkr-event-spkr";
 
-// The speaker keeps sounding after the process has gone, so a signal that
-// ends the program stops the tone first. Only a global reaches a handler.
+// The speaker keeps sounding after the process has gone or while it is
+// stopped, so a signal that ends or stops the program silences it first.
+// Only a global reaches a handler.
 volatile sig_atomic_t g_sounding_fd = -1;
+volatile sig_atomic_t g_sounding_hz = 0;
+struct sigaction g_previous_tstp;
+bool g_tstp_installed = false;
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous[std::size(kEndingSignals)];
 bool g_installed[std::size(kEndingSignals)];
@@ -48,6 +52,26 @@ void on_ending_signal(int sig) {
     raise(sig);
 }
 
+// Silent while stopped; the tone that was sounding goes on when the program does.
+void on_stop_request(int) {
+    int saved_errno = errno;
+    int fd = g_sounding_fd;
+    if (fd >= 0 && g_sounding_hz != 0) write_tone(fd, 0, timeval{});
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction mine {};
+    sigaction(SIGTSTP, &dfl, &mine);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &mine, nullptr);
+    if (fd >= 0 && g_sounding_hz != 0) write_tone(fd, static_cast<std::uint16_t>(g_sounding_hz), timeval{});
+    errno = saved_errno;
+}
+
 void install_handlers() {
     struct sigaction sa {};
     sa.sa_handler = on_ending_signal;
@@ -58,11 +82,18 @@ void install_handlers() {
         if (g_previous[i].sa_handler == SIG_IGN) continue;
         g_installed[i] = sigaction(kEndingSignals[i], &sa, nullptr) == 0;
     }
+    // The full-screen terminal puts its own stop handler over this one while it is open.
+    g_tstp_installed = sigaction(SIGTSTP, nullptr, &g_previous_tstp) == 0 && g_previous_tstp.sa_handler != SIG_IGN;
+    if (g_tstp_installed) {
+        sa.sa_handler = on_stop_request;
+        g_tstp_installed = sigaction(SIGTSTP, &sa, nullptr) == 0;
+    }
 }
 
 void remove_handlers() {
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
         if (g_installed[i]) sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+    if (g_tstp_installed) sigaction(SIGTSTP, &g_previous_tstp, nullptr);
 }
 
 bool sounds_tones(int fd) {
@@ -137,6 +168,7 @@ void PcSpeaker::send(std::uint16_t frequency_hz) {
     // A device that went away leaves the waits timed and silent.
     write_tone(fd_, frequency_hz, now_());
     sounding_ = frequency_hz;
+    g_sounding_hz = frequency_hz;
 }
 
 }  // namespace pisko
