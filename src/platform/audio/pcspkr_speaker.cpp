@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "platform/audio/silent_speaker.h"
+#include "platform/posix/stop_signal.h"
 
 namespace pisko {
 
@@ -57,17 +58,7 @@ void on_stop_request(int) {
     int saved_errno = errno;
     int fd = g_sounding_fd;
     if (fd >= 0 && g_sounding_hz != 0) write_tone(fd, 0, timeval{});
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    struct sigaction mine {};
-    sigaction(SIGTSTP, &dfl, &mine);
-    sigset_t tstp;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-    raise(SIGTSTP);
-    sigaction(SIGTSTP, &mine, nullptr);
+    stop_with_default_action();
     if (fd >= 0 && g_sounding_hz != 0) write_tone(fd, static_cast<std::uint16_t>(g_sounding_hz), timeval{});
     errno = saved_errno;
 }
