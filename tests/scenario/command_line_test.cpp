@@ -173,6 +173,36 @@ TEST(CommandLine, UsageText) {
     EXPECT_EQ(s->ctx.con.cursor_shape(), 2);
 }
 
+TEST(CommandLine, WhatTheFirstArgumentAsksFor) {
+    const std::string usage_start = "\nPisko ver1.0t\nZa ispravno pokretanje";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out_starts;  // the start of standard output
+        std::string out_holds;   // and a part of it
+        bool sounds;
+        bool writes_cfg;
+    };
+    const Case cases[] = {
+        {{"/?"}, usage_start, "frekvencije izrazene u Hz\n\n", false, true},
+        {{"--help"}, usage_start, "u Hz\n\nVarijable okoline:\n  PISKO_AUDIO ", false, false},
+        {{"--help", "60", "700"}, usage_start, "\n  ESCDELAY ", false, false},
+        {{"--version"}, "pisko 1.0t\nCopyright", "MIT", false, false},
+        // Only the exact option words: everything else is a text to sound.
+        {{"-h"}, "", "", true, true},
+        {{"--helpme"}, "", "", true, true},
+        {{"--VERSION"}, "", "", true, true},
+        {{"x", "--help"}, "", "", true, true},
+    };
+    for (const auto& c : cases) {
+        auto s = sound(c.args);
+        const std::string& out = s->fake.out.text;
+        EXPECT_EQ(out.substr(0, c.out_starts.size()), c.out_starts) << c.args[0];
+        EXPECT_NE(out.find(c.out_holds), std::string::npos) << c.args[0];
+        EXPECT_EQ(!s->fake.speaker.edges.empty(), c.sounds) << c.args[0];
+        EXPECT_EQ(s->fake.files.files.count("/pisko.cfg") == 1, c.writes_cfg) << c.args[0];
+    }
+}
+
 TEST(CommandLine, ALongTextIsCutTo565Characters) {
     auto s = sound({std::string(600, 'E')});
     EXPECT_EQ(s->ctx.text.length, 565);
