@@ -4,6 +4,8 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc)
 ARGS ?=
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev libvterm-dev
+# The end-to-end test in a real xterm: an X server of its own, X events, a single-byte locale.
+PACKAGES += xvfb xterm xdotool locales
 
 .PHONY: run test build deps unit asan clean
 
