@@ -87,12 +87,18 @@ TEST_P(XtermE2e, ChartByAltAndPointerThenLeaving) {
         if (!std::filesystem::exists(where + "/" + locale.name))
             GTEST_SKIP() << "the locale " << locale.name << " cannot be made here (localedef and the locales package)";
         env.push_back("LOCPATH=" + where);
+        // glibc keeps the LOCPATH list it splits for newlocale() for good; under
+        // LeakSanitizer that is no leak of Pisko's.
+        const std::string suppressions = dir_ + "/lsan.supp";
+        std::ofstream(suppressions) << "leak:__argz_add_sep\n";
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        env.push_back("LSAN_OPTIONS=" + std::string(lsan ? lsan + std::string(":") : "") + "suppressions=" + suppressions);
     }
     XServer x;
     if (!x.reason().empty()) GTEST_SKIP() << x.reason();
 
     std::ofstream(dir_ + "/run.sh") << "stty -g > before\n"
-                                       "sh -c 'echo $$ > pisko.pid; exec \"$PISKO\"'\n"
+                                       "sh -c 'echo $$ > pisko.pid; exec \"$PISKO\"' 2> pisko.err\n"
                                        "echo $? > status\n"
                                        "stty -g > after\n"
                                        "IFS= read -r line\n"
@@ -135,7 +141,7 @@ TEST_P(XtermE2e, ChartByAltAndPointerThenLeaving) {
         << t.screen().text();
     ASSERT_TRUE(t.keys("d"));
     ASSERT_TRUE(t.wait_until([&] { return file("status").find('\n') != std::string::npos; }));
-    EXPECT_EQ(file("status"), "0\n");
+    EXPECT_EQ(file("status"), "0\n") << file("pisko.err");
 
     const Keying heard = keying_of(wav_samples(wav));
     EXPECT_EQ(letters_heard(heard), (std::vector<std::string>{"-.-", "--"}));
