@@ -95,6 +95,7 @@ const std::vector<KeyCase> kKeyCases = {
     // Unknown, malformed and overlong sequences are dropped, what follows is kept.
     {"a\x1b[99~b", {0x1E61, 0x3062}},
     {"\x1b[?1;2cx", {0x2D78}},
+    {"\x1b[?1036;1$yx\x1b[4;2$yx", {0x2D78, 0x2D78}},
     {"\x1b[1;2;3Xy\x1b[1;2;3~y", {0x1579, 0x1579}},
     {"\x1b[" + std::string(200, '1') + "Ab", {0x3062}},
     {"\x1b[12", {}},

@@ -251,8 +251,10 @@ void KeyDecoder::in_csi(std::uint8_t b) {
         seq_.push_back(static_cast<char>(b));
         return;
     }
-    // rxvt ends Shift with a numbered key in '$', which is no final byte.
-    if (b == '$' && !discarding_ && seq_.size() > 2 && is_digit(seq_.back())) {
+    // rxvt ends Shift with a numbered key in '$', which is no final byte; in
+    // anything else (a report such as CSI ? 1036 ; 1 $ y) it is an intermediate.
+    if (b == '$' && !discarding_ && seq_.size() > 2 &&
+        seq_.find_first_not_of("0123456789", 2) == std::string::npos) {
         finish_csi('$');
         end_sequence();
         return;
