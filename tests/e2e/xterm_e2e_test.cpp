@@ -115,6 +115,11 @@ TEST_P(XtermE2e, ChartByAltAndPointerThenLeaving) {
                t.screen().row_text(14).substr(10, 7) == "K _ . _";
     })) << t.screen().text();
 
+    // The pointer comes in from outside the window: Pisko draws it on K once it
+    // has read the motion.
+    const std::string plain_k = t.screen().colours(11, 14);
+    ASSERT_TRUE(t.move_to_cell(11, 14));
+    ASSERT_TRUE(t.wait_until([&] { return t.screen().colours(11, 14) != plain_k; })) << plain_k;
     // The press and the release arrive as one burst, as in the harness's click:
     // with the program held while xterm writes them, a busy machine cannot let
     // the held button sound K twice.
@@ -122,7 +127,7 @@ TEST_P(XtermE2e, ChartByAltAndPointerThenLeaving) {
     const std::string tty = "/proc/" + pid + "/fd/0";
     ASSERT_EQ(kill(std::atoi(pid.c_str()), SIGSTOP), 0);
     const std::size_t before = bytes_waiting(tty);
-    ASSERT_TRUE(t.click(11, 14));
+    ASSERT_TRUE(t.click());
     const std::size_t press_and_release = 2 * std::string("\x1b[<0;11;14M").size();
     ASSERT_TRUE(t.wait_until([&] { return bytes_waiting(tty) >= before + press_and_release; }));
     ASSERT_EQ(kill(std::atoi(pid.c_str()), SIGCONT), 0);

@@ -190,6 +190,16 @@ char32_t LogScreen::code_point(int col, int row) const {
     return cell.chars[0] ? cell.chars[0] : U' ';
 }
 
+std::string LogScreen::colours(int col, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(vterm_obtain_screen(vt_), VTermPos{row - 1, col - 1}, &cell);
+    auto name = [](const VTermColor& c) {
+        if (VTERM_COLOR_IS_INDEXED(&c)) return std::to_string(c.indexed.idx);
+        return std::to_string(c.rgb.red) + "," + std::to_string(c.rgb.green) + "," + std::to_string(c.rgb.blue);
+    };
+    return name(cell.fg) + "/" + name(cell.bg) + (cell.attrs.reverse ? "/reverse" : "");
+}
+
 std::string LogScreen::row_text(int row) const {
     // The texts looked for are ASCII; any other character stands as '?'.
     std::string text;
@@ -267,10 +277,11 @@ bool XtermSession::move_pointer(int x, int y) {
     return xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
 }
 
-bool XtermSession::click(int col, int row) {
-    return move_pointer(2 + (col - 1) * cell_w_ + cell_w_ / 2, 2 + (row - 1) * cell_h_ + cell_h_ / 2) &&
-           xdotool({"click", "1"});
+bool XtermSession::move_to_cell(int col, int row) {
+    return move_pointer(2 + (col - 1) * cell_w_ + cell_w_ / 2, 2 + (row - 1) * cell_h_ + cell_h_ / 2);
 }
+
+bool XtermSession::click() { return xdotool({"click", "1"}); }
 
 void XtermSession::read_log() {
     std::string now = read_file(log_path_);

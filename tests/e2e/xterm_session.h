@@ -5,7 +5,7 @@
 //
 //   XServer x;                       // empty reason() when it runs
 //   XtermSession t(x, script, env);  // runs `sh script` in an 80 x 25 xterm
-//   t.keys("alt+a");  t.click(12, 14);
+//   t.keys("alt+a");  t.move_to_cell(12, 14);  t.click();
 //   t.wait_until([&] { return t.screen().row_text(1).find("Kraj") != std::string::npos; });
 #include <sys/types.h>
 
@@ -70,7 +70,8 @@ public:
     LogScreen& operator=(const LogScreen&) = delete;
     void show(const std::string& bytes);  // the whole stream from the start
     char32_t code_point(int col, int row) const;  // 1-based; ' ' for an empty cell
-    std::string row_text(int row) const;          // UTF-8
+    std::string row_text(int row) const;          // ASCII, '?' for any other character
+    std::string colours(int col, int row) const;  // fg and bg, to tell cells apart
     std::string text() const;
 
 private:
@@ -96,8 +97,9 @@ public:
     // X events as a user makes them, to the xterm window.
     bool keys(const std::string& keysyms);  // xdotool's names: "alt+a", "Escape", "d"
     bool type(const std::string& text);
-    bool click(int col, int row);           // left button on a cell, 1-based
     bool move_pointer(int x, int y);        // window pixels
+    bool move_to_cell(int col, int row);    // the middle of a cell, 1-based
+    bool click();                           // the left button, where the pointer is
 
     // Reads xterm's log until the condition holds or the time is up.
     bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);
