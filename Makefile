@@ -12,6 +12,8 @@ RUN_PACKAGES = cmake g++ make pkg-config libasound2-dev
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db
 DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev file lintian
 SHOT_PACKAGES = $(RUN_PACKAGES) xvfb xterm xdotool imagemagick xfonts-base
+# The end-to-end test in a real xterm: an X server of its own, X events, a single-byte locale.
+TEST_PACKAGES += xvfb xterm xdotool locales
 PACKAGES = $(TEST_PACKAGES)
 
 .PHONY: run test build deps deps-run deps-deb deps-shots unit asan man-check install uninstall deb screenshots clean

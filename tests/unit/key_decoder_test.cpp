@@ -51,31 +51,55 @@ const std::vector<KeyCase> kKeyCases = {
     {"\x01\x1a", {0x1E01, 0x2C1A}},
     {"\x1b", {0x011B}},
     {"\x1b\x1b", {0x011B, 0x011B}},
-    // Cursor keys in their CSI and SS3 forms, modifiers ignored.
+    // Cursor and paging keys in their CSI and SS3 forms.
     {"\x1b[A\x1b[B\x1b[C\x1b[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
     {"\x1bOA\x1bOB\x1bOC\x1bOD", {0x4800, 0x5000, 0x4D00, 0x4B00}},
-    {"\x1b[1;5C\x1b[1;2A", {0x4D00, 0x4800}},
     {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00}},
-    {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~\x1b[3;2~", {0x4900, 0x5100, 0x5200, 0x5300, 0x5300}},
-    // F1-F10: SS3, CSI ~, the Linux console, xterm with a modifier.
+    {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {0x4900, 0x5100, 0x5200, 0x5300}},
+    // F1-F12: SS3, CSI ~, the Linux console.
     {"\x1bOP\x1bOQ\x1bOR\x1bOS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
-    {"\x1b[11~\x1b[15~\x1b[17~\x1b[21~", {0x3B00, 0x3F00, 0x4000, 0x4400}},
-    {"\x1b[[A\x1b[[E\x1b[1;2P", {0x3B00, 0x3F00, 0x3B00}},
-    // Alt+letter in either case, Alt+digit; ESC O alone is Alt+O.
+    {"\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~", {0x3B00, 0x3F00, 0x4000, 0x4400, 0x8500, 0x8600}},
+    {"\x1b[[A\x1b[[E", {0x3B00, 0x3F00}},
+    // Ctrl and Alt (xterm's CSI 1;m X and CSI n;m ~) give the PC's own values;
+    // Shift with a cursor or paging key stays the plain key; Alt outweighs Ctrl.
+    {"\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[6;5~\x1b[1;5H\x1b[5;5~", {0x7300, 0x7400, 0x7500, 0x7600, 0x7700, 0x8400}},
+    {"\x1b[1;5A\x1b[1;5B\x1b[2;5~\x1b[3;5~", {0x8D00, 0x9100, 0x9200, 0x9300}},
+    {"\x1b[1;3A\x1b[1;3B\x1b[1;3D\x1b[1;3C", {0x9800, 0xA000, 0x9B00, 0x9D00}},
+    {"\x1b[1;3H\x1b[1;3F\x1b[5;3~\x1b[6;3~\x1b[2;3~\x1b[3;3~", {0x9700, 0x9F00, 0x9900, 0xA100, 0xA200, 0xA300}},
+    {"\x1b[1;2A\x1b[1;2D\x1b[5;2~\x1b[3;2~\x1b[1;2H", {0x4800, 0x4B00, 0x4900, 0x5300, 0x4700}},
+    {"\x1b[1;6C\x1b[1;7C\x1b[1;9C\x1b[1;4A", {0x7400, 0x9D00, 0x9D00, 0x9800}},
+    {"\x1b[1;5P\x1b[15;5~\x1b[21;5~\x1b[24;5~", {0x5E00, 0x6200, 0x6700, 0x8A00}},
+    {"\x1b[1;3P\x1b[1;3S\x1b[21;3~\x1b[23;3~", {0x6800, 0x6B00, 0x7100, 0x8B00}},
+    {"\x1b[1;2P\x1b[21;2~\x1b[23;2~\x1bO5P\x1bO1;3Q", {0x5400, 0x5D00, 0x8700, 0x5E00, 0x6900}},
+    // rxvt: Shift and Ctrl in the final byte, Alt as an ESC before the key.
+    {"\x1b[a\x1b[d\x1bOc\x1bOd\x1b[5^\x1b[6^\x1b[3$\x1b[7@", {0x4800, 0x4B00, 0x7400, 0x7300, 0x8400, 0x7600, 0x5300, 0x7700}},
+    {"\x1b\x1b[A\x1b\x1b[5~\x1b\x1bOP", {0x9800, 0x9900, 0x6800}},
+    // Alt+letter in either case, Alt+digit; ESC O and ESC [ alone are Alt+O, Alt+[.
     {"\x1bk\x1bK\x1b" "a\x1bq\x1bi", {0x2500, 0x2500, 0x1E00, 0x1000, 0x1700}},
     {"\x1b" "1\x1b" "9\x1b" "0", {0x7800, 0x8000, 0x8100}},
     {"\x1bO", {0x1800}},
-    // Esc before something that is no Alt key stays a key of its own.
-    {"\x1b\r", {0x011B, 0x1C0D}},
+    {"\x1b[", {0x1A00}},
+    // Alt with any other key is one key: the PC's Alt value, or one no screen knows.
+    {"\x1b\r\x1b-\x1b=\x1b\t\x1b\x7f\x1b\b", {0x1C00, 0x8200, 0x8300, 0xA500, 0x0E00, 0x0E00}},
+    {"\x1b/\x1b.\x1b,\x1b;\x1b'\x1b]\x1b`\x1b\\", {0x3500, 0x3400, 0x3300, 0x2700, 0x2800, 0x1B00, 0x2900, 0x2B00}},
+    {"\x1b!\x1b_\x1b+\x1b?\x1b ", {0x7800, 0x8200, 0x8300, 0x3500, 0x3920}},
+    {"\x1b\x01\x1b\x1d\x1b\xe2\x82\xac", {kNoPcKey, kNoPcKey, kNoPcKey}},
+    {"\x1b\x1bk", {0x011B, 0x2500}},
+    // The Croatian letters as the Croatian layout gives them; with Alt, Alt with their key.
+    {"\xc5\xa1\xc5\xa0\xc4\x91\xc4\x90\xc4\x8d", {0x1AE7, 0x1AE6, 0x1BD0, 0x1BD1, 0x279F}},
+    {"\xc4\x8c\xc4\x87\xc4\x86\xc5\xbe\xc5\xbd", {0x27AC, 0x2886, 0x288F, 0x2BA7, 0x2BA6}},
+    {"\x1b\xc5\xa1\x1b\xc4\x8d\x1b\xc5\xbd", {0x1A00, 0x2700, 0x2B00}},
+    // Other characters beyond ASCII, and broken UTF-8, are dropped.
+    {"a\xe2\x82\xac" "b\xf0\x9f\x98\x80" "c", {0x1E61, 0x3062, 0x2E63}},
+    {"\xc5" "a\xa1" "b\xe2\x82" "c\xc0\x81\xe0\x80\x81" "d", {0x1E61, 0x3062, 0x2E63, 0x2064}},
     // Unknown, malformed and overlong sequences are dropped, what follows is kept.
     {"a\x1b[99~b", {0x1E61, 0x3062}},
     {"\x1b[?1;2cx", {0x2D78}},
-    {"\x1b[1;2;3Xy", {0x1579}},
+    {"\x1b[?1036;1$yx\x1b[4;2$yx", {0x2D78, 0x2D78}},
+    {"\x1b[1;2;3Xy\x1b[1;2;3~y", {0x1579, 0x1579}},
     {"\x1b[" + std::string(200, '1') + "Ab", {0x3062}},
     {"\x1b[12", {}},
     {"\x1b[1\rz", {0x1C0D, 0x2C7A}},
-    // Characters no PC key gives (UTF-8 here) are dropped.
-    {"a\xc3\xa9" "b", {0x1E61, 0x3062}},
 };
 
 TEST(KeyDecoder, DecodesTheKeyTable) {
@@ -90,25 +114,105 @@ TEST(KeyDecoder, CtrlCIsABreakEvenInsideASequence) {
     }
 }
 
-TEST(KeyDecoder, LoneEscIsSettledByTheTimeout) {
-    KeyDecoder d;
-    d.feed("\x1b", 100);
-    EXPECT_EQ(d.deadline(), 100 + KeyDecoder::kEscTimeoutMs);
-    d.settle(124);
-    EXPECT_TRUE(drain(d).empty());
-    d.settle(125);
-    auto in = drain(d);
-    ASSERT_EQ(in.size(), 1u);
-    EXPECT_EQ(in[0].key, 0x011B);
-    EXPECT_FALSE(d.deadline());
+TEST(KeyDecoder, LoneEscIsSettledByTheEscDelay) {
+    for (std::int64_t delay : {KeyDecoder::kEscTimeoutMs, std::int64_t{40}, std::int64_t{1000}}) {
+        KeyDecoder d(DecoderOptions{delay, true});
+        d.feed("\x1b", 100);
+        EXPECT_EQ(d.deadline(), 100 + delay);
+        d.settle(100 + delay - 1);
+        EXPECT_TRUE(drain(d).empty());
+        d.settle(100 + delay);
+        EXPECT_EQ(drain(d), (std::vector<TerminalInput>{{Kind::key, 0x011B, {}}}));
+        EXPECT_FALSE(d.deadline());
 
-    // A letter within the timeout makes Alt+letter; after it, Esc and the letter.
-    d.feed("\x1b", 200);
-    d.feed("k", 224);
-    EXPECT_EQ(drain(d), (std::vector<TerminalInput>{{Kind::key, 0x2500, {}}}));
-    d.feed("\x1b", 300);
-    d.feed("k", 325);
-    EXPECT_EQ(drain(d), (std::vector<TerminalInput>{{Kind::key, 0x011B, {}}, {Kind::key, 0x256B, {}}}));
+        // A letter within the delay makes Alt+letter; after it, Esc and the letter.
+        d.feed("\x1b", 2000);
+        d.feed("k", 2000 + delay - 1);
+        EXPECT_EQ(drain(d), (std::vector<TerminalInput>{{Kind::key, 0x2500, {}}}));
+        d.feed("\x1b", 3000);
+        d.feed("k", 3000 + delay);
+        EXPECT_EQ(drain(d), (std::vector<TerminalInput>{{Kind::key, 0x011B, {}}, {Kind::key, 0x256B, {}}}));
+    }
+}
+
+std::vector<std::uint16_t> keys_in_locale(const std::string& bytes, bool utf8) {
+    KeyDecoder d(DecoderOptions{KeyDecoder::kEscTimeoutMs, utf8});
+    d.feed(bytes, 0);
+    d.settle(1000);
+    std::vector<std::uint16_t> keys;
+    for (const TerminalInput& in : drain(d)) keys.push_back(in.key);
+    return keys;
+}
+
+// What xterm sends for Alt with a key when it sets the eighth bit: the code
+// plus 0x80, as UTF-8 in a UTF-8 locale and as one byte in any other.
+TEST(KeyDecoder, EightBitAltInEitherLocale) {
+    struct Case {
+        const char* what;
+        std::string utf8, single_byte;
+        std::uint16_t key;
+    };
+    const std::vector<Case> cases = {
+        {"Alt+a", "\xc3\xa1", "\xe1", 0x1E00},         {"Alt+A", "\xc3\x81", "\xc1", 0x1E00},
+        {"Alt+d", "\xc3\xa4", "\xe4", 0x2000},         {"Alt+k", "\xc3\xab", "\xeb", 0x2500},
+        {"Alt+p", "\xc3\xb0", "\xf0", 0x1900},         {"Alt+q", "\xc3\xb1", "\xf1", 0x1000},
+        {"Alt+O", "\xc3\x8f", "\xcf", 0x1800},         {"Alt+[", "\xc3\x9b", "\xdb", 0x1A00},
+        {"Alt+1", "\xc2\xb1", "\xb1", 0x7800},         {"Alt+0", "\xc2\xb0", "\xb0", 0x8100},
+        {"Alt+-", "\xc2\xad", "\xad", 0x8200},         {"Alt+=", "\xc2\xbd", "\xbd", 0x8300},
+        {"Alt+Enter", "\xc2\x8d", "\x8d", 0x1C00},     {"Alt+Tab", "\xc2\x89", "\x89", 0xA500},
+        {"Alt+Backspace", "\xc3\xbf", "\xff", 0x0E00}, {"Alt+Esc", "\xc2\x9b", "\x9b", 0x0100},
+        {"Alt+Ctrl+A", "\xc2\x81", "\x81", kNoPcKey},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keys_in_locale(c.utf8, true), std::vector<std::uint16_t>{c.key}) << c.what << " in UTF-8";
+        EXPECT_EQ(keys_in_locale(c.single_byte, false), std::vector<std::uint16_t>{c.key}) << c.what << " in one byte";
+    }
+}
+
+TEST(KeyDecoder, EightBitAltMatchesTheEscForm) {
+    for (int b = 0; b < 0x80; ++b) {
+        if (b == 0x03 || b == 0x1B) continue;  // Ctrl-C is a break; ESC ESC may be two Esc keys
+        const char alt_byte = static_cast<char>(b + 0x80);
+        const std::string as_utf8 = {static_cast<char>(0xC0 | (b + 0x80) >> 6), static_cast<char>(0x80 | (b & 0x3F))};
+        const std::vector<std::uint16_t> esc_form = keys_in_locale(std::string("\x1b") + static_cast<char>(b), true);
+        ASSERT_EQ(esc_form.size(), 1u) << "byte " << b;
+        EXPECT_EQ(keys_in_locale(as_utf8, true), esc_form) << "byte " << b;
+        EXPECT_EQ(keys_in_locale(std::string(1, alt_byte), false), esc_form) << "byte " << b;
+    }
+}
+
+// A report the terminal has begun is its own, however late the rest of it comes.
+TEST(KeyDecoder, ASplitReportIsFinishedWhateverTheGap) {
+    struct Case {
+        std::string bytes;
+        TerminalInput event;
+    };
+    const std::vector<Case> cases = {
+        {"\x1b[<0;12;5M", {Kind::mouse, 0, {12, 5, 1}}},
+        {"\x1b[M\x20\x2c\x25", {Kind::mouse, 0, {12, 5, 1}}},
+        {"\x1b[1;5C", {Kind::key, 0x7400, {}}},
+        {"\x1bO5P", {Kind::key, 0x5E00, {}}},
+        {"\xc4\x8d", {Kind::key, 0x279F, {}}},
+    };
+    for (const Case& c : cases) {
+        // ESC, ESC [ and ESC O alone are keys once the delay has passed.
+        const std::size_t first_split = c.bytes[0] == '\x1b' ? 3 : 1;
+        for (std::size_t at = first_split; at < c.bytes.size(); ++at) {
+            KeyDecoder d;
+            d.feed(c.bytes.substr(0, at), 0);
+            EXPECT_FALSE(d.deadline());
+            d.settle(60000);
+            d.feed(c.bytes.substr(at), 60000);
+            d.settle(120000);
+            EXPECT_EQ(drain(d), std::vector<TerminalInput>{c.event}) << testing::PrintToString(c.bytes) << " split at " << at;
+        }
+    }
+    // One that never goes on is dropped by what comes instead.
+    KeyDecoder d;
+    d.feed("\x1b[<0;12", 0);
+    d.settle(60000);
+    d.feed("\x1b[Bx", 60000);
+    EXPECT_EQ(drain(d), (std::vector<TerminalInput>{{Kind::key, 0x5000, {}}, {Kind::key, 0x2D78, {}}}));
 }
 
 std::vector<MouseReport> mice_of(const std::string& bytes) {
@@ -152,7 +256,8 @@ std::vector<Piece> pieces() {
     std::vector<Piece> out;
     for (const KeyCase& c : kKeyCases) {
         // A sequence still open at its end would take the next piece's bytes.
-        if (c.bytes.back() == '\x1b' || c.bytes.ends_with("\x1bO") || c.bytes == "\x1b[12") continue;
+        if (c.bytes.back() == '\x1b' || c.bytes.ends_with("\x1bO") || c.bytes.ends_with("\x1b[") || c.bytes == "\x1b[12")
+            continue;
         Piece p{c.bytes, {}};
         for (std::uint16_t k : c.keys) p.events.push_back({Kind::key, k, {}});
         out.push_back(p);

@@ -9,102 +9,45 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::size_t kLongestSequence = 32;
-constexpr std::uint16_t kEscKey = 0x011B;
-
-// The keys of the US layout, unshifted and shifted, from their first scan code.
-struct KeyRow {
-    const char* plain;
-    const char* shifted;
-    std::uint8_t first_scan;
-};
-constexpr KeyRow kRows[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 0x02},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-};
-
-constexpr std::uint16_t kv(int scan, int ch) { return static_cast<std::uint16_t>(scan << 8 | ch); }
-
-// The key value of each byte below 0x80 typed on its own; 0 for none.
-constexpr std::array<std::uint16_t, 128> make_byte_keys() {
-    std::array<std::uint16_t, 128> k{};
-    for (const KeyRow& r : kRows) {
-        for (int i = 0; r.plain[i]; ++i) {
-            k[static_cast<unsigned char>(r.plain[i])] = kv(r.first_scan + i, r.plain[i]);
-            k[static_cast<unsigned char>(r.shifted[i])] = kv(r.first_scan + i, r.shifted[i]);
-        }
-    }
-    // The shifted digit row as the Croatian layout gives it.
-    const char* croatian = "!\"#$%&/()=";
-    for (int i = 0; croatian[i]; ++i) k[static_cast<unsigned char>(croatian[i])] = kv(0x02 + i, croatian[i]);
-    // Ctrl with a letter: the letter's scan code and the control character.
-    for (int c = 'a'; c <= 'z'; ++c) k[c - 0x60] = kv(k[c] >> 8, c - 0x60);
-    k[0x00] = 0x0300;  // Ctrl+2
-    k[0x08] = 0x0E08;  // Backspace
-    k[0x7F] = 0x0E08;  // Backspace as most terminals send it
-    k[0x09] = 0x0F09;  // Tab
-    k[0x0A] = 0x1C0A;  // Ctrl+Enter
-    k[0x0D] = 0x1C0D;  // Enter
-    k[0x1C] = 0x2B1C;
-    k[0x1D] = 0x1B1D;
-    k[0x1E] = 0x071E;
-    k[0x1F] = 0x0C1F;
-    k[0x20] = 0x3920;
-    k[kCtrlC] = 0;  // a break, not a key
-    k[kEsc] = kEscKey;
-    return k;
-}
-constexpr std::array<std::uint16_t, 128> kByteKeys = make_byte_keys();
-
-// Alt with a letter or digit: the letter's scan code; Alt+1..Alt+9, Alt+0 are 0x78..0x81.
-std::uint16_t alt_key(std::uint8_t b) {
-    if (b >= 'A' && b <= 'Z') b = static_cast<std::uint8_t>(b - 'A' + 'a');
-    if (b >= 'a' && b <= 'z') return static_cast<std::uint16_t>(kByteKeys[b] & 0xFF00);
-    if (b >= '1' && b <= '9') return kv(0x78 + (b - '1'), 0);
-    if (b == '0') return 0x8100;
-    return 0;
-}
-
-constexpr std::uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
-constexpr std::uint16_t kHome = 0x4700, kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100;
-constexpr std::uint16_t kInsert = 0x5200, kDelete = 0x5300;
-constexpr std::uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00;
-constexpr std::uint16_t kF6 = 0x4000, kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300, kF10 = 0x4400;
-constexpr std::uint16_t kF11 = 0x8500, kF12 = 0x8600, kShiftTab = 0x0F00;
+constexpr std::uint16_t kShiftTab = 0x0F00, kKeypadEnter = 0x1C0D;
+// xterm's modifier parameters for what rxvt says with its final byte.
+constexpr int kShift = 2, kCtrl = 5, kCtrlShift = 6;
 
 struct ByFinal {
     char final_byte;
-    std::uint16_t key;
+    NamedKey key;
 };
-// ESC [ (params) final, and ESC O final: cursor keys, Home/End, F1-F4.
-constexpr ByFinal kCsiFinals[] = {
-    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome}, {'F', kEnd},
-    {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},   {'Z', kShiftTab},
+// ESC [ (params) final, and ESC O (params) final: cursor keys, Home/End, F1-F4.
+constexpr ByFinal kFinals[] = {
+    {'A', NamedKey::up}, {'B', NamedKey::down}, {'C', NamedKey::right}, {'D', NamedKey::left},
+    {'H', NamedKey::home}, {'F', NamedKey::end}, {'P', NamedKey::f1},   {'Q', NamedKey::f2},
+    {'R', NamedKey::f3},   {'S', NamedKey::f4},
 };
-constexpr ByFinal kSs3Finals[] = {
-    {'A', kUp}, {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome}, {'F', kEnd},
-    {'P', kF1}, {'Q', kF2},   {'R', kF3},    {'S', kF4},   {'M', 0x1C0D},
-};
+// rxvt's Shift (after ESC [) and Ctrl (after ESC O) with the cursor keys.
+constexpr ByFinal kRxvtArrows[] = {
+    {'a', NamedKey::up}, {'b', NamedKey::down}, {'c', NamedKey::right}, {'d', NamedKey::left}};
 // ESC [ [ A-E: the Linux console's F1-F5.
-constexpr ByFinal kLinuxFinals[] = {{'A', kF1}, {'B', kF2}, {'C', kF3}, {'D', kF4}, {'E', kF5}};
+constexpr ByFinal kLinuxFinals[] = {{'A', NamedKey::f1}, {'B', NamedKey::f2}, {'C', NamedKey::f3},
+                                    {'D', NamedKey::f4}, {'E', NamedKey::f5}};
 
 struct ByNumber {
     int number;
-    std::uint16_t key;
+    NamedKey key;
 };
-// ESC [ number ~ (modifiers after a ';' are ignored).
+// ESC [ number ~ (or ^ $ @ in rxvt).
 constexpr ByNumber kTildeKeys[] = {
-    {1, kHome},  {2, kInsert}, {3, kDelete}, {4, kEnd},  {5, kPgUp},  {6, kPgDn},  {7, kHome},
-    {8, kEnd},   {11, kF1},    {12, kF2},    {13, kF3},  {14, kF4},   {15, kF5},   {17, kF6},
-    {18, kF7},   {19, kF8},    {20, kF9},    {21, kF10}, {23, kF11},  {24, kF12},
+    {1, NamedKey::home}, {2, NamedKey::insert}, {3, NamedKey::del}, {4, NamedKey::end},
+    {5, NamedKey::page_up}, {6, NamedKey::page_down}, {7, NamedKey::home}, {8, NamedKey::end},
+    {11, NamedKey::f1}, {12, NamedKey::f2}, {13, NamedKey::f3}, {14, NamedKey::f4},
+    {15, NamedKey::f5}, {17, NamedKey::f6}, {18, NamedKey::f7}, {19, NamedKey::f8},
+    {20, NamedKey::f9}, {21, NamedKey::f10}, {23, NamedKey::f11}, {24, NamedKey::f12},
 };
 
 template <typename Table>
-std::uint16_t by_final(const Table& table, char f) {
+const ByFinal* by_final(const Table& table, char f) {
     for (const ByFinal& e : table)
-        if (e.final_byte == f) return e.key;
-    return 0;
+        if (e.final_byte == f) return &e;
+    return nullptr;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -134,25 +77,35 @@ bool parse_numbers(std::string_view s, std::array<int, N>& values, std::size_t& 
 
 }  // namespace
 
+KeyDecoder::KeyDecoder(DecoderOptions options) : options_(options) {
+    if (options_.esc_delay_ms < 0) options_.esc_delay_ms = 0;
+}
+
 void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
     settle(now_ms);
     for (char c : bytes) byte(static_cast<std::uint8_t>(c));
     if (!bytes.empty()) last_ms_ = now_ms;
 }
 
+// Only an Esc, ESC O or ESC [ can be whole as it stands. A longer sequence is
+// the terminal's own (nobody types ESC [ 1 within the Esc delay), so it is
+// finished or dropped by the bytes that follow, however late they come, and
+// its tail is never typed as keys.
+bool KeyDecoder::awaits_settling() const { return !seq_.empty() && seq_.size() <= 2; }
+
 void KeyDecoder::settle(std::int64_t now_ms) {
-    if (seq_.empty() || now_ms - last_ms_ < kEscTimeoutMs) return;
-    // Nothing followed in time: ESC alone was the Esc key, ESC O was Alt+O;
-    // anything longer is an unfinished sequence.
+    if (!awaits_settling() || now_ms - last_ms_ < options_.esc_delay_ms) return;
+    // Nothing followed in time: ESC alone was the Esc key, ESC O was Alt+O,
+    // ESC [ was Alt+[.
+    if (esc_before_) key(kEscKey);
     if (seq_.size() == 1) key(kEscKey);
-    else if (seq_ == "\x1bO") key(alt_key('O'));
-    seq_.clear();
-    discarding_ = false;
+    else key(alt_key(static_cast<std::uint8_t>(seq_[1])));
+    end_sequence();
 }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
-    if (seq_.empty()) return std::nullopt;
-    return last_ms_ + kEscTimeoutMs;
+    if (!awaits_settling()) return std::nullopt;
+    return last_ms_ + options_.esc_delay_ms;
 }
 
 std::optional<TerminalInput> KeyDecoder::next() {
@@ -166,22 +119,37 @@ void KeyDecoder::key(std::uint16_t value) {
     if (value != 0) out_.push_back({TerminalInput::Kind::key, value, {}});
 }
 
-void KeyDecoder::abandon(std::uint8_t b) {
+void KeyDecoder::end_sequence() {
     seq_.clear();
     discarding_ = false;
+    esc_before_ = false;
+}
+
+void KeyDecoder::abandon(std::uint8_t b) {
+    end_sequence();
     byte(b);
 }
 
 void KeyDecoder::byte(std::uint8_t b) {
+    if (utf8_due_ > 0) {
+        if ((b & 0xC0) == 0x80) {
+            utf8_code_ = utf8_code_ << 6 | (b & 0x3F);
+            if (--utf8_due_ == 0 && utf8_code_ >= utf8_least_ && utf8_code_ <= 0x10FFFF)
+                character(utf8_code_, utf8_after_esc_);
+            return;
+        }
+        utf8_due_ = 0;  // a broken character is dropped; b starts afresh
+    }
     if (seq_.empty()) {
         if (b == kEsc) {
             seq_.push_back(static_cast<char>(b));
         } else if (b == kCtrlC) {
             out_.push_back({TerminalInput::Kind::brk, 0, {}});
         } else if (b < 0x80) {
-            key(kByteKeys[b]);
+            key(plain_key(b));
+        } else {
+            high_byte(b, false);
         }
-        // Bytes from 0x80 up (UTF-8 of characters no PC key gives) are dropped.
         return;
     }
     if (seq_.size() == 1) return after_esc(b);
@@ -189,20 +157,54 @@ void KeyDecoder::byte(std::uint8_t b) {
     in_csi(b);
 }
 
+void KeyDecoder::high_byte(std::uint8_t b, bool after_esc) {
+    if (!options_.utf8) return character(b, after_esc);
+    utf8_after_esc_ = after_esc;
+    if (b >= 0xC2 && b <= 0xDF) {
+        utf8_due_ = 1, utf8_code_ = b & 0x1F, utf8_least_ = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        utf8_due_ = 2, utf8_code_ = b & 0x0F, utf8_least_ = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        utf8_due_ = 3, utf8_code_ = b & 0x07, utf8_least_ = 0x10000;
+    } else if (after_esc) {
+        key(kNoPcKey);  // no character, but Alt with something all the same
+    }
+}
+
+void KeyDecoder::character(char32_t code, bool after_esc) {
+    // U+0080-U+00FF is how a terminal that sets the eighth bit for Alt (xterm's
+    // default) sends Alt with the key of the code less 0x80.
+    if (code >= 0x80 && code <= 0xFF) return key(alt_key(static_cast<std::uint8_t>(code - 0x80)));
+    if (std::uint16_t k = croatian_key(code)) return key(after_esc ? k & 0xFF00 : k);
+    // A character no PC key gives is dropped; with Alt it is still one key.
+    if (after_esc) key(kNoPcKey);
+}
+
 void KeyDecoder::after_esc(std::uint8_t b) {
     if (b == '[' || b == 'O') {
         seq_.push_back(static_cast<char>(b));
         return;
     }
-    if (std::uint16_t alt = alt_key(b)) {
-        seq_.clear();
-        key(alt);
+    if (b == kEsc) {
+        // ESC ESC may start Alt with a cursor key (rxvt); a third ESC makes the
+        // first one the Esc key.
+        if (esc_before_) key(kEscKey);
+        esc_before_ = true;
         return;
     }
-    // The Esc key itself, followed by something that is not Alt+key.
-    seq_.clear();
-    key(kEscKey);
-    byte(b);
+    if (b == kCtrlC) return abandon(b);
+    if (esc_before_) key(kEscKey);
+    end_sequence();
+    // A terminal sends Alt with a key as one burst: ESC and the key's byte.
+    if (b >= 0x80) high_byte(b, true);
+    else key(alt_key(b));
+}
+
+void KeyDecoder::named(NamedKey k, int xterm_modifier) {
+    Modifiers held = Modifiers::from_xterm(xterm_modifier);
+    if (esc_before_) held.alt = true;
+    esc_before_ = false;
+    key(named_key(k, held));
 }
 
 void KeyDecoder::in_ss3(std::uint8_t b) {
@@ -212,11 +214,22 @@ void KeyDecoder::in_ss3(std::uint8_t b) {
         return;
     }
     if (b >= 0x40 && b <= 0x7E) {
-        seq_.clear();
-        key(by_final(kSs3Finals, static_cast<char>(b)));
+        finish_ss3(static_cast<char>(b));
+        end_sequence();
         return;
     }
     abandon(b);
+}
+
+void KeyDecoder::finish_ss3(char final_byte) {
+    std::array<int, 2> n{};
+    std::size_t count = 0;
+    const bool parsed = parse_numbers(std::string_view(seq_).substr(2), n, count);
+    const int modifier = parsed && count > 0 ? n[count - 1] : 1;
+    if (const ByFinal* f = by_final(kFinals, final_byte)) return named(f->key, modifier);
+    if (const ByFinal* f = by_final(kRxvtArrows, final_byte)) return named(f->key, kCtrl);
+    if (esc_before_) key(kEscKey);
+    if (final_byte == 'M') key(kKeypadEnter);
 }
 
 void KeyDecoder::in_csi(std::uint8_t b) {
@@ -228,13 +241,22 @@ void KeyDecoder::in_csi(std::uint8_t b) {
         return;
     }
     if (seq_ == "\x1b[[") {
-        seq_.clear();
-        if (b >= 0x40 && b <= 0x7E) key(by_final(kLinuxFinals, static_cast<char>(b)));
-        else byte(b);
+        const ByFinal* f = by_final(kLinuxFinals, static_cast<char>(b));
+        if (f) named(f->key, 1);
+        end_sequence();
+        if (!f) byte(b);
         return;
     }
     if (seq_.size() == 2 && (b == '[' || b == 'M')) {
         seq_.push_back(static_cast<char>(b));
+        return;
+    }
+    // rxvt ends Shift with a numbered key in '$', which is no final byte; in
+    // anything else (a report such as CSI ? 1036 ; 1 $ y) it is an intermediate.
+    if (b == '$' && !discarding_ && seq_.size() > 2 &&
+        seq_.find_first_not_of("0123456789", 2) == std::string::npos) {
+        finish_csi('$');
+        end_sequence();
         return;
     }
     if (b >= 0x20 && b <= 0x3F) {
@@ -244,8 +266,8 @@ void KeyDecoder::in_csi(std::uint8_t b) {
     }
     if (b >= 0x40 && b <= 0x7E) {
         if (!discarding_) finish_csi(static_cast<char>(b));
-        seq_.clear();
-        discarding_ = false;
+        else if (esc_before_) key(kEscKey);
+        end_sequence();
         return;
     }
     abandon(b);
@@ -254,19 +276,34 @@ void KeyDecoder::in_csi(std::uint8_t b) {
 void KeyDecoder::finish_csi(char final_byte) {
     std::string_view params = std::string_view(seq_).substr(2);
     if (!params.empty() && params[0] == '<') {
+        if (esc_before_) key(kEscKey);
         if (final_byte == 'M' || final_byte == 'm') sgr_mouse(params.substr(1), final_byte == 'm');
         return;
     }
     std::array<int, 2> n{};
     std::size_t count = 0;
-    if (!parse_numbers(params, n, count)) return;
-    if (final_byte == '~') {
-        if (count == 0) return;
-        for (const ByNumber& e : kTildeKeys)
-            if (e.number == n[0]) key(e.key);
-        return;
+    const bool parsed = parse_numbers(params, n, count);
+    const int modifier = parsed && count == 2 ? n[1] : 1;
+    if (parsed && count > 0) {
+        int held = 0;
+        switch (final_byte) {
+        case '~': held = modifier; break;
+        case '^': held = kCtrl; break;
+        case '$': held = kShift; break;
+        case '@': held = kCtrlShift; break;
+        default: break;
+        }
+        if (held != 0 && (final_byte != '~' || count <= 2)) {
+            for (const ByNumber& e : kTildeKeys)
+                if (e.number == n[0]) return named(e.key, held);
+        }
     }
-    key(by_final(kCsiFinals, final_byte));
+    if (parsed) {
+        if (const ByFinal* f = by_final(kFinals, final_byte)) return named(f->key, modifier);
+        if (const ByFinal* f = by_final(kRxvtArrows, final_byte)) return named(f->key, kShift);
+    }
+    if (esc_before_) key(kEscKey);
+    if (parsed && final_byte == 'Z') key(kShiftTab);
 }
 
 void KeyDecoder::sgr_mouse(std::string_view params, bool release) {
@@ -279,7 +316,8 @@ void KeyDecoder::sgr_mouse(std::string_view params, bool release) {
 void KeyDecoder::legacy_mouse() {
     auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(seq_[i]) - 32; };
     int code = at(3), col = at(4), row = at(5);
-    seq_.clear();
+    if (esc_before_) key(kEscKey);
+    end_sequence();
     // Button 3 here is the release of whatever was held.
     mouse_event(code, col, row, false);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/input_device.h"
+#include "platform/terminal/pc_keys.h"
 
 namespace pisko {
 
@@ -18,38 +19,68 @@ struct TerminalInput {
     bool operator==(const TerminalInput&) const = default;
 };
 
+// How long a lone Esc waits to be told from the start of a sequence. A key's
+// sequence leaves the terminal in one write, but over ssh it may still arrive
+// in two reads some milliseconds apart; 100 ms rides out that jitter, and Esc
+// still answers in less than a user notices as a delay.
+inline constexpr std::int64_t kDefaultEscDelayMs = 100;
+
+struct DecoderOptions {
+    std::int64_t esc_delay_ms = kDefaultEscDelayMs;
+    // How the terminal sends a character beyond ASCII, and so how it sends Alt
+    // with a key when it sets the eighth bit: UTF-8, or one byte.
+    bool utf8 = true;
+};
+
 // Turns the bytes a terminal sends into PC key values, mouse reports and
 // breaks (Ctrl-C). Pure logic: the caller reads the bytes and passes the time,
 // so a lone Esc is told from the start of a sequence by the gap after it.
 class KeyDecoder {
 public:
-    static constexpr std::int64_t kEscTimeoutMs = 25;
+    static constexpr std::int64_t kEscTimeoutMs = kDefaultEscDelayMs;
+
+    explicit KeyDecoder(DecoderOptions options = {});
+
+    std::int64_t esc_delay_ms() const { return options_.esc_delay_ms; }
 
     // Bytes that arrived at now_ms (a monotonic clock).
     void feed(std::string_view bytes, std::int64_t now_ms);
-    // Completes or drops a sequence that has waited kEscTimeoutMs for its next byte.
+    // Settles an Esc (or ESC [, ESC O) that has waited the Esc delay for its next byte.
     void settle(std::int64_t now_ms);
-    // When an unfinished sequence will be settled, if there is one.
+    // When an Esc waiting for its next byte will be settled, if one is.
     std::optional<std::int64_t> deadline() const;
 
     std::optional<TerminalInput> next();
 
 private:
     void byte(std::uint8_t b);
+    void high_byte(std::uint8_t b, bool after_esc);
+    void character(char32_t code, bool after_esc);
     void after_esc(std::uint8_t b);
     void in_ss3(std::uint8_t b);
     void in_csi(std::uint8_t b);
     void finish_csi(char final_byte);
+    void finish_ss3(char final_byte);
+    void named(NamedKey k, int xterm_modifier);
     void sgr_mouse(std::string_view params, bool release);
     void legacy_mouse();
     void mouse_event(int code, int col, int row, bool release);
     void abandon(std::uint8_t b);  // drops the sequence, b starts afresh
+    void end_sequence();
     void key(std::uint16_t value);
+    bool awaits_settling() const;
 
-    std::string seq_;       // an unfinished sequence, from its ESC
+    DecoderOptions options_;
+    std::string seq_;          // an unfinished sequence, from its ESC
+    bool esc_before_ = false;  // one more ESC came before seq_: Alt, or the Esc key
     bool discarding_ = false;  // an overlong sequence is skipped to its end
+    // An unfinished UTF-8 character: the continuation bytes still due.
+    int utf8_due_ = 0;
+    char32_t utf8_code_ = 0;
+    char32_t utf8_least_ = 0;  // below this it was encoded too long
+    bool utf8_after_esc_ = false;
     std::int64_t last_ms_ = 0;
-    int held_ = 0;          // buttons held, as the mouse reports tell
+    int held_ = 0;  // buttons held, as the mouse reports tell
     std::deque<TerminalInput> out_;
 };
 

@@ -23,10 +23,11 @@ namespace pisko {
 namespace {
 
 // Alternate screen, no autowrap (the bottom-right cell never scrolls), hidden
-// cursor, any-event mouse tracking with SGR reports.
-constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h";
+// cursor, any-event mouse tracking with SGR reports, and Alt sent as an ESC
+// prefix by xterm (its own setting saved first).
+constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?1036s\x1b[?1036h";
 // The same undone in reverse order, the cursor back in the terminal's own shape.
-constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b(B\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr char kGiveBack[] = "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[0m\x1b(B\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // The pause of a key_waiting that has nothing to report: input ends it at once,
 // so it only bounds how often an idle program wakes up.
@@ -254,7 +255,9 @@ bool Terminal::open() {
     tcsetattr(in_fd_, TCSANOW, &raw);  // keys typed ahead stay
     write_all(kTakeOver);
 
-    renderer_ = ScreenRenderer(RenderOptions{locale_is_utf8(), truecolor(), line_drawing()});
+    const bool utf8 = locale_is_utf8();
+    renderer_ = ScreenRenderer(RenderOptions{utf8, truecolor(), line_drawing()});
+    decoder_ = KeyDecoder(DecoderOptions{decoder_.esc_delay_ms(), utf8});
     g_resized = 1;
     open_ = true;
     return true;

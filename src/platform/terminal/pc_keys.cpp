@@ -1,0 +1,139 @@
+#include "platform/terminal/pc_keys.h"
+
+#include <array>
+
+namespace pisko {
+
+namespace {
+
+constexpr std::uint16_t kv(int scan, int ch) { return static_cast<std::uint16_t>(scan << 8 | ch); }
+
+// The keys of the US layout, unshifted and shifted, from their first scan code.
+struct KeyRow {
+    const char* plain;
+    const char* shifted;
+    std::uint8_t first_scan;
+};
+constexpr KeyRow kRows[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 0x02},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+};
+
+constexpr std::uint8_t kFirstDigitScan = 0x02, kLastDigitRowScan = 0x0D;
+
+struct ByteTables {
+    std::array<std::uint16_t, 128> plain{};
+    std::array<std::uint16_t, 128> alt{};
+};
+
+constexpr ByteTables make_tables() {
+    ByteTables t;
+    for (const KeyRow& r : kRows) {
+        for (int i = 0; r.plain[i]; ++i) {
+            const int scan = r.first_scan + i;
+            const auto p = static_cast<unsigned char>(r.plain[i]), s = static_cast<unsigned char>(r.shifted[i]);
+            t.plain[p] = kv(scan, p);
+            t.plain[s] = kv(scan, s);
+            // Alt with the digit row, - and = has codes of its own (0x78-0x83).
+            const int alt_scan = scan <= kLastDigitRowScan ? scan + 0x76 : scan;
+            t.alt[p] = t.alt[s] = kv(alt_scan, 0);
+        }
+    }
+    // The shifted digit row as the Croatian layout gives it.
+    const char* croatian = "!\"#$%&/()=";
+    for (int i = 0; croatian[i]; ++i)
+        t.plain[static_cast<unsigned char>(croatian[i])] = kv(kFirstDigitScan + i, croatian[i]);
+    // Ctrl with a letter: the letter's scan code and the control character.
+    for (int c = 'a'; c <= 'z'; ++c) t.plain[c - 0x60] = kv(t.plain[c] >> 8, c - 0x60);
+    t.plain[0x00] = 0x0300;  // Ctrl+2
+    t.plain[0x08] = 0x0E08;  // Backspace
+    t.plain[0x7F] = 0x0E08;  // Backspace as most terminals send it
+    t.plain[0x09] = 0x0F09;  // Tab
+    t.plain[0x0A] = 0x1C0A;  // Ctrl+Enter
+    t.plain[0x0D] = 0x1C0D;  // Enter
+    t.plain[0x1B] = kEscKey;
+    t.plain[0x1C] = 0x2B1C;
+    t.plain[0x1D] = 0x1B1D;
+    t.plain[0x1E] = 0x071E;
+    t.plain[0x1F] = 0x0C1F;
+    t.plain[0x20] = 0x3920;
+    t.plain[0x03] = 0;  // Ctrl-C is a break, not a key
+
+    for (std::uint16_t& a : t.alt)
+        if (a == 0) a = kNoPcKey;  // control characters: Ctrl+Alt, which the PC keeps to itself
+    t.alt[0x08] = t.alt[0x7F] = 0x0E00;  // Backspace
+    t.alt[0x09] = 0xA500;                // Tab
+    t.alt[0x0D] = 0x1C00;                // Enter
+    t.alt[0x1B] = 0x0100;                // Esc
+    t.alt[0x20] = 0x3920;                // Space: the PC gives the plain key
+    return t;
+}
+constexpr ByteTables kTables = make_tables();
+
+struct Croatian {
+    char32_t code;
+    std::uint16_t key;  // the key's scan code and the letter in code page 852
+};
+constexpr Croatian kCroatian[] = {
+    {U'š', 0x1AE7}, {U'Š', 0x1AE6}, {U'đ', 0x1BD0}, {U'Đ', 0x1BD1}, {U'č', 0x279F},
+    {U'Č', 0x27AC}, {U'ć', 0x2886}, {U'Ć', 0x288F}, {U'ž', 0x2BA7}, {U'Ž', 0x2BA6},
+};
+
+struct Variants {
+    std::uint16_t plain, shift, ctrl, alt;
+};
+// Indexed by NamedKey. Shift with a cursor or paging key gives the plain key.
+constexpr Variants kNamed[] = {
+    {0x4800, 0x4800, 0x8D00, 0x9800},  // up
+    {0x5000, 0x5000, 0x9100, 0xA000},  // down
+    {0x4B00, 0x4B00, 0x7300, 0x9B00},  // left
+    {0x4D00, 0x4D00, 0x7400, 0x9D00},  // right
+    {0x4700, 0x4700, 0x7700, 0x9700},  // home
+    {0x4F00, 0x4F00, 0x7500, 0x9F00},  // end
+    {0x4900, 0x4900, 0x8400, 0x9900},  // page up
+    {0x5100, 0x5100, 0x7600, 0xA100},  // page down
+    {0x5200, 0x5200, 0x9200, 0xA200},  // insert
+    {0x5300, 0x5300, 0x9300, 0xA300},  // delete
+    {0x3B00, 0x5400, 0x5E00, 0x6800},  // F1
+    {0x3C00, 0x5500, 0x5F00, 0x6900},
+    {0x3D00, 0x5600, 0x6000, 0x6A00},
+    {0x3E00, 0x5700, 0x6100, 0x6B00},
+    {0x3F00, 0x5800, 0x6200, 0x6C00},
+    {0x4000, 0x5900, 0x6300, 0x6D00},
+    {0x4100, 0x5A00, 0x6400, 0x6E00},
+    {0x4200, 0x5B00, 0x6500, 0x6F00},
+    {0x4300, 0x5C00, 0x6600, 0x7000},
+    {0x4400, 0x5D00, 0x6700, 0x7100},  // F10
+    {0x8500, 0x8700, 0x8900, 0x8B00},  // F11
+    {0x8600, 0x8800, 0x8A00, 0x8C00},  // F12
+};
+static_assert(std::size(kNamed) == static_cast<std::size_t>(NamedKey::f12) + 1);
+
+}  // namespace
+
+std::uint16_t plain_key(std::uint8_t byte) { return byte < 0x80 ? kTables.plain[byte] : 0; }
+
+std::uint16_t alt_key(std::uint8_t byte) { return byte < 0x80 ? kTables.alt[byte] : kNoPcKey; }
+
+std::uint16_t croatian_key(char32_t code) {
+    for (const Croatian& c : kCroatian)
+        if (c.code == code) return c.key;
+    return 0;
+}
+
+Modifiers Modifiers::from_xterm(int m) {
+    const int bits = m > 1 ? m - 1 : 0;
+    return {(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};
+}
+
+std::uint16_t named_key(NamedKey key, Modifiers held) {
+    const Variants& v = kNamed[static_cast<std::size_t>(key)];
+    if (held.alt) return v.alt;
+    if (held.ctrl) return v.ctrl;
+    if (held.shift) return v.shift;
+    return v.plain;
+}
+
+}  // namespace pisko
