@@ -108,7 +108,9 @@ TEST_F(WavFile, HoldsExactlyTheSynthesisedSoundWithACurrentHeader) {
         WavSpeaker wav(path_);
         ASSERT_TRUE(wav.ok());
         key<WavSpeaker>(wav, [](WavSpeaker& w, std::uint16_t ms) { w.delay_ms(ms); });
-        // Before the end the file is already whole: every wait so far, counted.
+        // When the program waits for the user the file is already whole:
+        // every wait so far, counted.
+        wav.settle();
         Bytes b = read_all(path_);
         expect_header(b, keyed * 2);
         EXPECT_EQ(b.size(), 44 + keyed * 2);
