@@ -19,6 +19,7 @@ void present(Io& io) {
 
 bool key_waiting(Io& io) {
     if (io.dev.breaks.take()) throw BreakRequested{};
+    io.dev.speaker.settle();
     present(io);
     bool waiting = io.dev.input.key_waiting();
     if (io.dev.breaks.take()) throw BreakRequested{};
