@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     Terminal terminal;
     PosixFiles files;
     CRandom random;
-    std::unique_ptr<Speaker> speaker = make_speaker(std::getenv("PISKO_AUDIO"), err);
+    std::unique_ptr<Speaker> speaker = make_speaker(std::getenv("PISKO_AUDIO"), err, [&terminal] { return terminal.is_open(); });
 
     std::vector<std::string> args(argv, argv + argc);
     // In command-line mode the terminal cursor is hidden while the text sounds.
@@ -36,5 +36,10 @@ int main(int argc, char** argv) {
     // The shell's prompt goes on a line of its own, as it did after the
     // reproach on DOS; a pipe or a file gets the texts exactly.
     if (command_line && out.mid_line() && isatty(STDOUT_FILENO)) out.write("\n");
+    // Sound that did not get where it was sent (a full disk) is an error.
+    if (std::string failure = speaker->failure(); !failure.empty()) {
+        err.write(failure);
+        if (end.status == 0) end.status = 1;
+    }
     return end.status;
 }

@@ -98,8 +98,12 @@ TEST_F(AlsaConfig, DeviceThatCannotBeOpenedIsSaidInOneLineWithoutALSAsOwnNoise) 
     EXPECT_EQ(AlsaSpeaker::open("default"), nullptr);
     CapturedText err;
     auto speaker = pisko::make_speaker(nullptr, err);
+    // The device is tried when the first tone is due, not before.
+    speaker->delay_ms(1);
+    EXPECT_EQ(err.text, "");
+    speaker->tone_on(800);
+    speaker->delay_ms(1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(speaker.get()), nullptr);
     EXPECT_EQ(err.text, "pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n");
 }
 
