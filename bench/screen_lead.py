@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""How far the screen runs ahead of the sound while a message sounds.
+
+Pisko runs on a pseudo-terminal and sounds a message through ALSA into a
+private PulseAudio null sink, which plays in real time; its monitor is
+recorded. Each red letter is timed when its frame arrives on the terminal,
+each character's first tone where its envelope crosses half amplitude in the
+recording. The recording is placed on the same clock by its earliest
+possible arrival, so a lead is never understated.
+
+Usage: screen_lead.py PISKO_BINARY [TEXT]. Prints one line; exit 2 with a
+reason when PulseAudio cannot be started.
+"""
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+RATE = 48000
+# A red letter: a frame that writes a lower-case letter or a digit in the red
+# foreground (PC colour 4); the menu's red letters are capitals.
+RED = re.compile(rb"\x1b\[(?:[0-9;]*;)?31(?:;[0-9;]*)?m[a-z0-9]")
+UNIT_MS = 60
+
+
+def wait_for(pred, timeout=5.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if pred():
+            return True
+        time.sleep(0.01)
+    return False
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    text = sys.argv[2] if len(sys.argv) > 2 else "etaoinshrdlu" * 2
+    for tool in ("pulseaudio", "parec", "pactl"):
+        if not shutil.which(tool):
+            print(f"screen-to-sound lead: skipped ({tool} is not installed)")
+            return 2
+    d = tempfile.mkdtemp(prefix="pisko-lead-")
+    env = dict(os.environ, HOME=d, XDG_RUNTIME_DIR=d, PULSE_SERVER=f"unix:{d}/native")
+    with open(f"{d}/alsa.conf", "w") as f:
+        f.write(f'pcm.!default {{ type pulse server "unix:{d}/native" device "morse" }}\n'
+                f'ctl.!default {{ type pulse server "unix:{d}/native" }}\n')
+    with open(f"{d}/pisko.cfg", "w") as f:
+        f.write(f"[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)={UNIT_MS}")
+    pa = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+         f"--log-target=file:{d}/pa.log",
+         f"--load=module-native-protocol-unix auth-anonymous=1 socket={d}/native",
+         "--load=module-null-sink sink_name=morse rate=48000 channels=1 format=s16le norewinds=1"],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    rec = None
+    child = None
+    try:
+        ok = wait_for(lambda: subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL).returncode == 0)
+        if not ok:
+            print("screen-to-sound lead: skipped (PulseAudio did not start)")
+            return 2
+        rec = subprocess.Popen(["parec", "-d", "morse.monitor", "--raw", "--format=s16le", "--rate=48000",
+                                "--channels=1", "--latency-msec=5"], env=env, stdout=subprocess.PIPE)
+        master, slave = os.openpty()
+        import fcntl, struct, termios
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        penv = dict(env, TERM="xterm-256color", LANG="C.UTF-8", ALSA_CONFIG_PATH=f"{d}/alsa.conf")
+        penv.pop("PISKO_AUDIO", None)
+        penv.pop("COLORTERM", None)
+        child = subprocess.Popen([binary], cwd=d, env=penv, stdin=slave, stdout=slave, stderr=slave,
+                                 start_new_session=True)
+        os.close(slave)
+
+        screen = bytearray()
+        audio = bytearray()
+        offsets = []   # earliest clock time of sample 0, one per audio read
+        frames = []    # (arrival time, bytes) of the terminal output
+        t_start = [None]
+
+        def pump(timeout):
+            r, _, _ = select.select([master, rec.stdout], [], [], timeout)
+            now = time.monotonic()
+            if master in r:
+                try:
+                    b = os.read(master, 65536)
+                except OSError:
+                    b = b""
+                screen.extend(b)
+                if t_start[0] is not None:
+                    frames.append((now, b))
+            if rec.stdout in r:
+                b = os.read(rec.stdout.fileno(), 65536)
+                audio.extend(b)
+                offsets.append(now - (len(audio) // 2) / RATE)
+
+        def until(pattern, timeout=5.0):
+            end = time.monotonic() + timeout
+            while time.monotonic() < end:
+                pump(0.02)
+                if re.search(pattern, re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", bytes(screen))):
+                    return True
+            return False
+
+        if not until(rb"Kraj"):
+            print("screen-to-sound lead: skipped (the menu bar never showed)")
+            return 2
+        os.write(master, b"\x1bd")
+        until(rb"Pisanje, snimanje")
+        os.write(master, b"\r")
+        until(rb"za kraj unosenja")
+        os.write(master, text.encode())
+        until(re.escape(text[-3:].encode()))
+        os.write(master, b"\r")
+        until(rb"Signaliziraj")
+        screen.clear()
+        t_start[0] = time.monotonic()
+        os.write(master, b"\r")
+        # Until every letter has turned red, then the last one's sound.
+        end = time.monotonic() + len(text) * 20 * UNIT_MS / 1000 + 2
+        while time.monotonic() < end and sum(1 for _, b in frames if RED.search(b)) < len(text):
+            pump(0.005)
+        end = time.monotonic() + 20 * UNIT_MS / 1000
+        while time.monotonic() < end:
+            pump(0.005)
+        os.write(master, b"\x1bk")
+        until(rb"Zaista", 2)
+        os.write(master, b"d")
+        t_end = time.monotonic() + 2
+        while child.poll() is None and time.monotonic() < t_end:
+            pump(0.01)
+        for _ in range(10):
+            pump(0.01)
+    finally:
+        if child and child.poll() is None:
+            child.kill()
+            child.wait()
+        if rec:
+            rec.kill()
+            rec.wait()
+        pa.terminate()
+        pa.wait()
+        shutil.rmtree(d, ignore_errors=True)
+
+    shown = [t for t, b in frames if RED.search(b)]
+    # Tone onsets: the envelope per millisecond crossing half the loudest.
+    n = len(audio) // 2
+    samples = memoryview(bytes(audio[: n * 2])).cast("h")
+    per_ms = RATE // 1000
+    peaks = [max(abs(x) for x in samples[i:i + per_ms]) for i in range(0, n - per_ms + 1, per_ms)]
+    loud = max(peaks) if peaks else 0
+    onsets, on, quiet_ms = [], False, 10 ** 9
+    for i, p in enumerate(peaks):
+        if p * 2 > loud and not on:
+            # The first tone of a character follows at least three units of silence.
+            if quiet_ms >= 2 * UNIT_MS:
+                onsets.append(i)
+            on = True
+            quiet_ms = 0
+        elif p * 2 <= loud:
+            on = False
+            quiet_ms += 1
+    if not offsets or not shown or not onsets:
+        print("screen-to-sound lead: no measurement (nothing heard or shown)")
+        return 1
+    zero = min(offsets)
+    heard = [zero + ms / 1000 for ms in onsets]
+    count = min(len(heard), len(shown))
+    leads = [(heard[i] - shown[i]) * 1000 for i in range(count)]
+    print(f"screen-to-sound lead over {count} characters: largest {max(leads):.1f} ms, "
+          f"smallest {min(leads):.1f} ms (letters shown {len(shown)}, tones heard {len(onsets)})")
+    if os.environ.get("LEAD_DETAIL"):
+        print(" ".join(f"{x:.1f}" for x in leads))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
