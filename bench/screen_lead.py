@@ -11,20 +11,38 @@ possible arrival, so a lead is never understated.
 Usage: screen_lead.py PISKO_BINARY [TEXT]. Prints one line; exit 2 with a
 reason when PulseAudio cannot be started.
 """
+import math
 import os
 import re
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+from pisko_pty import PiskoPty
+
 RATE = 48000
 # A red letter: a frame that writes a lower-case letter or a digit in the red
 # foreground (PC colour 4); the menu's red letters are capitals.
 RED = re.compile(rb"\x1b\[(?:[0-9;]*;)?31(?:;[0-9;]*)?m[a-z0-9]")
 UNIT_MS = 60
+
+
+def half_amplitude_point(samples, near, loud, hz=800):
+    """The sample where the envelope at hz first crosses half of loud, within
+    a few ms of near: the amplitude at hz over one period, as a listener's
+    instrument measures it."""
+    period = round(RATE / hz)
+    half = period // 2
+    w = [complex(math.cos(2 * math.pi * hz * k / RATE), -math.sin(2 * math.pi * hz * k / RATE))
+         for k in range(len(samples))[max(0, near - 500):near + 500]]
+    base = max(0, near - 500)
+    for n in range(base + half, min(len(samples) - half, near + 500 - half)):
+        acc = sum(samples[k] * w[k - base] for k in range(n - half, n - half + period))
+        if abs(acc) * 2 / period * 2 >= loud:
+            return n
+    return near
 
 
 def wait_for(pred, timeout=5.0):
@@ -66,79 +84,40 @@ def main():
             return 2
         rec = subprocess.Popen(["parec", "-d", "morse.monitor", "--raw", "--format=s16le", "--rate=48000",
                                 "--channels=1", "--latency-msec=5"], env=env, stdout=subprocess.PIPE)
-        master, slave = os.openpty()
-        import fcntl, struct, termios
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        penv = dict(env, TERM="xterm-256color", LANG="C.UTF-8", ALSA_CONFIG_PATH=f"{d}/alsa.conf")
-        penv.pop("PISKO_AUDIO", None)
-        penv.pop("COLORTERM", None)
-        child = subprocess.Popen([binary], cwd=d, env=penv, stdin=slave, stdout=slave, stderr=slave,
-                                 start_new_session=True)
-        os.close(slave)
-
-        screen = bytearray()
+        p = PiskoPty(binary, d, dict(env, ALSA_CONFIG_PATH=f"{d}/alsa.conf"))
+        child = p
+        frames = []    # (arrival time, bytes) of the terminal output while the message sounds
         audio = bytearray()
         offsets = []   # earliest clock time of sample 0, one per audio read
-        frames = []    # (arrival time, bytes) of the terminal output
-        t_start = [None]
 
-        def pump(timeout):
-            r, _, _ = select.select([master, rec.stdout], [], [], timeout)
-            now = time.monotonic()
-            if master in r:
-                try:
-                    b = os.read(master, 65536)
-                except OSError:
-                    b = b""
-                screen.extend(b)
-                if t_start[0] is not None:
-                    frames.append((now, b))
-            if rec.stdout in r:
-                b = os.read(rec.stdout.fileno(), 65536)
-                audio.extend(b)
-                offsets.append(now - (len(audio) // 2) / RATE)
+        def heard(now, b):
+            audio.extend(b)
+            offsets.append(now - (len(audio) // 2) / RATE)
+        p.extra.append((rec.stdout.fileno(), heard))
 
-        def until(pattern, timeout=5.0):
-            end = time.monotonic() + timeout
-            while time.monotonic() < end:
-                pump(0.02)
-                if re.search(pattern, re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", bytes(screen))):
-                    return True
-            return False
-
-        if not until(rb"Kraj"):
+        if not p.until(rb"Kraj"):
             print("screen-to-sound lead: skipped (the menu bar never showed)")
             return 2
-        os.write(master, b"\x1bd")
-        until(rb"Pisanje, snimanje")
-        os.write(master, b"\r")
-        until(rb"za kraj unosenja")
-        os.write(master, text.encode())
-        until(re.escape(text[-3:].encode()))
-        os.write(master, b"\r")
-        until(rb"Signaliziraj")
-        screen.clear()
-        t_start[0] = time.monotonic()
-        os.write(master, b"\r")
+        p.send(b"\x1bd")
+        p.until(rb"Pisanje, snimanje")
+        p.send(b"\r")
+        p.until(rb"za kraj unosenja")
+        p.send(text.encode())
+        p.until(re.escape(text[-3:].encode()))
+        p.send(b"\r")
+        p.until(rb"Signaliziraj")
+        p.on_output = lambda now, b: frames.append((now, b))
+        p.send(b"\r")
         # Until every letter has turned red, then the last one's sound.
         end = time.monotonic() + len(text) * 20 * UNIT_MS / 1000 + 2
         while time.monotonic() < end and sum(1 for _, b in frames if RED.search(b)) < len(text):
-            pump(0.005)
-        end = time.monotonic() + 20 * UNIT_MS / 1000
-        while time.monotonic() < end:
-            pump(0.005)
-        os.write(master, b"\x1bk")
-        until(rb"Zaista", 2)
-        os.write(master, b"d")
-        t_end = time.monotonic() + 2
-        while child.poll() is None and time.monotonic() < t_end:
-            pump(0.01)
-        for _ in range(10):
-            pump(0.01)
+            p.pump(0.005)
+        p.pump_for(20 * UNIT_MS / 1000)
+        p.leave()
+        p.pump_for(0.1)
     finally:
-        if child and child.poll() is None:
-            child.kill()
-            child.wait()
+        if child:
+            child.close()
         if rec:
             rec.kill()
             rec.wait()
@@ -168,7 +147,7 @@ def main():
         print("screen-to-sound lead: no measurement (nothing heard or shown)")
         return 1
     zero = min(offsets)
-    heard = [zero + ms / 1000 for ms in onsets]
+    heard = [zero + half_amplitude_point(samples, ms * per_ms, loud) / RATE for ms in onsets]
     count = min(len(heard), len(shown))
     leads = [(heard[i] - shown[i]) * 1000 for i in range(count)]
     print(f"screen-to-sound lead over {count} characters: largest {max(leads):.1f} ms, "
