@@ -104,9 +104,12 @@ void AlsaSpeaker::delay_ms(std::uint16_t ms) {
 
 std::uint16_t AlsaSpeaker::catch_up(std::uint16_t ms) {
     if (!pcm_ || ms == 0) return 0;
-    // An edge keyed now is heard where its ramp is half way up: half a ramp
-    // after the next frame written.
-    const std::uint64_t edge = frames_written_ + ToneSynth::kHalfRamp;
+    // An edge keyed now starts to be heard with the next frame written, the
+    // first of its ramp. Its half-amplitude point is half a ramp later, but
+    // a frame written to the terminal is seen only after the terminal has
+    // drawn it and the display has shown it, so the frame goes out as the
+    // tone starts to sound rather than later.
+    const std::uint64_t edge = frames_written_;
     const std::uint16_t fed = std::min(ms, kCatchUpMs);
     delay_ms(fed);
     if (!pcm_) return fed;
