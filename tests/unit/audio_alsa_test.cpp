@@ -107,6 +107,19 @@ TEST_F(AlsaConfig, DeviceThatCannotBeOpenedIsSaidInOneLineWithoutALSAsOwnNoise) 
     EXPECT_EQ(err.text, "pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n");
 }
 
+TEST_F(AlsaConfig, AnUnknownSettingIsSaidWithTheFirstToneAndTheDefaultDeviceUsed) {
+    use_tee();
+    CapturedText err;
+    auto speaker = pisko::make_speaker("speaker", err);
+    speaker->delay_ms(1);
+    EXPECT_EQ(err.text, "");
+    speaker->tone_on(800);
+    speaker->delay_ms(10);
+    speaker->finish();
+    EXPECT_EQ(err.text, "pisko: PISKO_AUDIO=speaker nije alsa, wav:PUTANJA ni none; koristim alsa\n");
+    EXPECT_EQ(tee().size(), 10 * 48u + ToneSynth::kRampSamples) << "the wait before the tone is timed, not played";
+}
+
 TEST_F(AlsaConfig, StreamCarriesExactlyTheSynthesisedSoundAndTheLastRamp) {
     use_tee();
     {
