@@ -140,4 +140,21 @@ TEST_F(AlsaConfig, StreamCarriesExactlyTheSynthesisedSoundAndTheLastRamp) {
     EXPECT_LE(std::abs(got.back()), 1);
 }
 
+// Catching up before each wait, as the screen does, keeps every sample where
+// it was: it only spends the start of the wait.
+TEST_F(AlsaConfig, CatchingUpSpendsPartOfTheWaitAndLeavesTheSoundAsItWas) {
+    use_tee();
+    {
+        std::unique_ptr<AlsaSpeaker> alsa = AlsaSpeaker::open("default");
+        ASSERT_NE(alsa, nullptr);
+        key(*alsa, [&](std::uint16_t ms) {
+            std::uint16_t spent = alsa->catch_up(ms);
+            ASSERT_LE(spent, ms);
+            alsa->delay_ms(static_cast<std::uint16_t>(ms - spent));
+        });
+        alsa->finish();
+    }
+    EXPECT_EQ(tee(), synth_reference());
+}
+
 }  // namespace
