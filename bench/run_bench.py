@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 
+from paced_sound import PacedSound, Unavailable
 from pisko_pty import PiskoPty
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -74,6 +75,29 @@ def idle_figures(binary):
     return figures
 
 
+def idle_after_sound(binary):
+    """Wake-ups in 5 s in the chart after it sounded a letter through ALSA:
+    the sound device stays open while the program waits."""
+    try:
+        with PacedSound() as sound:
+            p = PiskoPty(binary, sound.dir, sound.env)
+            try:
+                if not p.until(rb"Kraj"):
+                    return "the menu bar never showed"
+                p.send(b"\x1ba")
+                if not p.until(rb"Morseovog"):
+                    return "the chart never showed"
+                p.send(b"\x1be")  # Alt+E sounds E
+                p.pump_for(1.0, 0.05)
+                before = wakeups(p.child.pid)
+                time.sleep(5)
+                return wakeups(p.child.pid) - before
+            finally:
+                p.close()
+    except Unavailable as e:
+        return str(e)
+
+
 def best_time(argv, runs, env=None, cwd=None):
     best = float("inf")
     for _ in range(runs):
@@ -130,6 +154,12 @@ def report(label, binary):
     if idle:
         for state in ("menu bar", "chart", "editor"):
             print(f"wake-ups in 5 s waiting for a key, {state:8}: {idle[state]:5d}   limit 0, goal at most 2")
+        after = idle_after_sound(binary)
+        if isinstance(after, int):
+            print(f"wake-ups in 5 s waiting for a key, chart after a sound on ALSA: {after:5d}   "
+                  f"limit 0, goal at most 2")
+        else:
+            print(f"wake-ups after a sound on ALSA: skipped ({after})")
         print(f"resident memory idle at the menu bar:      {idle['rss'] / 1024:5.1f} MB  "
               f"reference 3.3 MB (the leanest curses peer measured beside it)")
     else:

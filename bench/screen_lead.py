@@ -14,12 +14,10 @@ reason when PulseAudio cannot be started.
 import math
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
+from paced_sound import PacedSound, Unavailable
 from pisko_pty import PiskoPty
 
 RATE = 48000
@@ -45,87 +43,57 @@ def half_amplitude_point(samples, near, loud, hz=800):
     return near
 
 
-def wait_for(pred, timeout=5.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if pred():
-            return True
-        time.sleep(0.01)
-    return False
+def measure(binary, text):
+    """Sounds text as a message; the arrival times of the red letters, the
+    recording and the earliest clock time of its sample 0."""
+    with PacedSound() as sound:
+        with open(f"{sound.dir}/pisko.cfg", "w") as f:
+            f.write(f"[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)={UNIT_MS}")
+        recording = sound.record()
+        p = PiskoPty(binary, sound.dir, sound.env)
+        try:
+            frames = []    # (arrival time, bytes) of the terminal output while the message sounds
+            audio = bytearray()
+            offsets = []   # earliest clock time of sample 0, one per read of the recording
+
+            def heard(now, b):
+                audio.extend(b)
+                offsets.append(now - (len(audio) // 2) / RATE)
+            p.extra.append((recording.fileno(), heard))
+
+            if not p.until(rb"Kraj"):
+                raise Unavailable("the menu bar never showed")
+            p.send(b"\x1bd")
+            p.until(rb"Pisanje, snimanje")
+            p.send(b"\r")
+            p.until(rb"unosenja")
+            p.send(text.encode())
+            p.until(re.escape(text[-3:].encode()))
+            p.send(b"\r")
+            p.until(rb"Signaliziraj")
+            p.on_output = lambda now, b: frames.append((now, b))
+            p.send(b"\r")
+            # Until every letter has turned red, then the last one's sound.
+            end = time.monotonic() + len(text) * 20 * UNIT_MS / 1000 + 2
+            while time.monotonic() < end and sum(1 for _, b in frames if RED.search(b)) < len(text):
+                p.pump(0.005)
+            p.pump_for(20 * UNIT_MS / 1000)
+            p.leave()
+            p.pump_for(0.1)
+        finally:
+            p.close()
+    return [t for t, b in frames if RED.search(b)], audio, min(offsets) if offsets else None
 
 
 def main():
     binary = os.path.abspath(sys.argv[1])
     text = sys.argv[2] if len(sys.argv) > 2 else "etaoinshrdlu" * 2
-    for tool in ("pulseaudio", "parec", "pactl"):
-        if not shutil.which(tool):
-            print(f"screen-to-sound lead: skipped ({tool} is not installed)")
-            return 2
-    d = tempfile.mkdtemp(prefix="pisko-lead-")
-    env = dict(os.environ, HOME=d, XDG_RUNTIME_DIR=d, PULSE_SERVER=f"unix:{d}/native")
-    with open(f"{d}/alsa.conf", "w") as f:
-        f.write(f'pcm.!default {{ type pulse server "unix:{d}/native" device "morse" }}\n'
-                f'ctl.!default {{ type pulse server "unix:{d}/native" }}\n')
-    with open(f"{d}/pisko.cfg", "w") as f:
-        f.write(f"[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)={UNIT_MS}")
-    pa = subprocess.Popen(
-        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-         f"--log-target=file:{d}/pa.log",
-         f"--load=module-native-protocol-unix auth-anonymous=1 socket={d}/native",
-         "--load=module-null-sink sink_name=morse rate=48000 channels=1 format=s16le norewinds=1"],
-        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    rec = None
-    child = None
     try:
-        ok = wait_for(lambda: subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL).returncode == 0)
-        if not ok:
-            print("screen-to-sound lead: skipped (PulseAudio did not start)")
-            return 2
-        rec = subprocess.Popen(["parec", "-d", "morse.monitor", "--raw", "--format=s16le", "--rate=48000",
-                                "--channels=1", "--latency-msec=5"], env=env, stdout=subprocess.PIPE)
-        p = PiskoPty(binary, d, dict(env, ALSA_CONFIG_PATH=f"{d}/alsa.conf"))
-        child = p
-        frames = []    # (arrival time, bytes) of the terminal output while the message sounds
-        audio = bytearray()
-        offsets = []   # earliest clock time of sample 0, one per audio read
+        shown, audio, zero = measure(binary, text)
+    except Unavailable as e:
+        print(f"screen-to-sound lead: skipped ({e})")
+        return 2
 
-        def heard(now, b):
-            audio.extend(b)
-            offsets.append(now - (len(audio) // 2) / RATE)
-        p.extra.append((rec.stdout.fileno(), heard))
-
-        if not p.until(rb"Kraj"):
-            print("screen-to-sound lead: skipped (the menu bar never showed)")
-            return 2
-        p.send(b"\x1bd")
-        p.until(rb"Pisanje, snimanje")
-        p.send(b"\r")
-        p.until(rb"za kraj unosenja")
-        p.send(text.encode())
-        p.until(re.escape(text[-3:].encode()))
-        p.send(b"\r")
-        p.until(rb"Signaliziraj")
-        p.on_output = lambda now, b: frames.append((now, b))
-        p.send(b"\r")
-        # Until every letter has turned red, then the last one's sound.
-        end = time.monotonic() + len(text) * 20 * UNIT_MS / 1000 + 2
-        while time.monotonic() < end and sum(1 for _, b in frames if RED.search(b)) < len(text):
-            p.pump(0.005)
-        p.pump_for(20 * UNIT_MS / 1000)
-        p.leave()
-        p.pump_for(0.1)
-    finally:
-        if child:
-            child.close()
-        if rec:
-            rec.kill()
-            rec.wait()
-        pa.terminate()
-        pa.wait()
-        shutil.rmtree(d, ignore_errors=True)
-
-    shown = [t for t, b in frames if RED.search(b)]
     # Tone onsets: the envelope per millisecond crossing half the loudest.
     n = len(audio) // 2
     samples = memoryview(bytes(audio[: n * 2])).cast("h")
@@ -143,10 +111,9 @@ def main():
         elif p * 2 <= loud:
             on = False
             quiet_ms += 1
-    if not offsets or not shown or not onsets:
+    if zero is None or not shown or not onsets:
         print("screen-to-sound lead: no measurement (nothing heard or shown)")
         return 1
-    zero = min(offsets)
     heard = [zero + half_amplitude_point(samples, ms * per_ms, loud) / RATE for ms in onsets]
     count = min(len(heard), len(shown))
     leads = [(heard[i] - shown[i]) * 1000 for i in range(count)]
