@@ -110,14 +110,20 @@ def best_time(argv, runs, env=None, cwd=None):
 def usage_figures(binary):
     """`pisko /?` against /bin/true, best of 30 each, through hyperfine where it is installed."""
     env = {k: v for k, v in os.environ.items() if k != "PISKO_AUDIO"}
-    if shutil.which("hyperfine"):
-        with tempfile.NamedTemporaryFile(suffix=".json") as out:
-            subprocess.run(["hyperfine", "-N", "-w", "3", "-r", "30", "--export-json", out.name,
-                            f"{binary} /?", "/bin/true"], env=env, stdout=subprocess.DEVNULL,
+    # In a folder of its own: a start writes pisko.cfg where it runs.
+    d = tempfile.mkdtemp(prefix="pisko-bench-")
+    try:
+        if shutil.which("hyperfine"):
+            out = f"{d}/times.json"
+            subprocess.run(["hyperfine", "-N", "-w", "3", "-r", "30", "--export-json", out,
+                            f"{binary} /?", "/bin/true"], env=env, cwd=d, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, check=True)
-            results = json.load(open(out.name))["results"]
-        return results[0]["min"], results[1]["min"]
-    return best_time([binary, "/?"], 30, env), best_time(["/bin/true"], 30, env)
+            with open(out) as f:
+                results = json.load(f)["results"]
+            return results[0]["min"], results[1]["min"]
+        return best_time([binary, "/?"], 30, env, d), best_time(["/bin/true"], 30, env, d)
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
 
 
 def export_figures(binary):
@@ -132,7 +138,7 @@ def export_figures(binary):
         text = text[:565]
         wav = f"{d}/out.wav"
         env = dict(os.environ, PISKO_AUDIO=f"wav:{wav}")
-        export = best_time([binary, text, "100", "800"], 5, env)
+        export = best_time([binary, text, "100", "800"], 5, env, d)
         size = os.path.getsize(wav)
         shutil.copy(wav, f"{d}/source.wav")
         os.remove(wav)
