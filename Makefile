@@ -15,8 +15,12 @@ SHOT_PACKAGES = $(RUN_PACKAGES) xvfb xterm xdotool imagemagick xfonts-base
 # The end-to-end test in a real xterm: an X server of its own, X events, a single-byte locale.
 TEST_PACKAGES += xvfb xterm xdotool locales
 PACKAGES = $(TEST_PACKAGES)
+# What the benchmarks need besides: a paced sound server to hear the program through, and timing.
+BENCH_PACKAGES = python3 pulseaudio pulseaudio-utils libasound2-plugins hyperfine
+# An older pisko binary whose figures `make bench` prints as well.
+BASELINE ?=
 
-.PHONY: run test build deps deps-run deps-deb deps-shots unit asan man-check install uninstall deb screenshots clean
+.PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan man-check install uninstall deb screenshots clean bench
 
 # Installs what of $(1) is missing.
 define install_missing
@@ -36,6 +40,8 @@ deps-deb:
 	$(call install_missing,$(DEB_PACKAGES))
 deps-shots:
 	$(call install_missing,$(SHOT_PACKAGES))
+deps-bench:
+	$(call install_missing,$(TEST_PACKAGES) $(BENCH_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -92,6 +98,12 @@ deb: deps-deb
 screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt
 	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
 	tools/screenshots.sh $(BUILD_RUN)/pisko doc
+
+# The figures: the micro-benchmarks, then the real binary's idle wake-ups,
+# memory, export speed, start-up time and screen-to-sound lead.
+bench: deps-bench build
+	./$(BUILD)/bench/pisko_bench
+	python3 bench/run_bench.py $(BUILD)/pisko $(BASELINE)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RUN) $(BUILD_DEB)

@@ -1,5 +1,6 @@
 // How fast the tone synth renders: samples per second (items_per_second),
-// and what a wait of 10, 100 or 300 ms costs to render (Time).
+// and what a wait of 10, 100 or 300 ms costs to render (Time), computed or
+// reused.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -10,25 +11,34 @@ namespace {
 
 using pisko::ToneSynth;
 
-// A steady stream of dots: every wait renders a tone or a gap with its ramps.
+// A steady stream of dots: every wait renders a tone or a gap with its ramps,
+// or (second argument 1) copies what the same wait rendered before, as the
+// WAV export does.
 void BM_RenderDots(benchmark::State& state) {
     const auto unit_ms = static_cast<std::uint32_t>(state.range(0));
+    const bool reusing = state.range(1) != 0;
+    auto advance = [reusing](ToneSynth& s, std::uint32_t ms, std::vector<std::int16_t>& out) {
+        if (reusing)
+            s.advance_ms_reusing(ms, out);
+        else
+            s.advance_ms(ms, out);
+    };
     ToneSynth synth;
     std::vector<std::int16_t> out;
     std::int64_t samples = 0;
     for (auto _ : state) {
         out.clear();
         synth.tone_on(800);
-        synth.advance_ms(unit_ms, out);
+        advance(synth, unit_ms, out);
         synth.tone_off();
-        synth.advance_ms(unit_ms, out);
+        advance(synth, unit_ms, out);
         benchmark::DoNotOptimize(out.data());
         samples += static_cast<std::int64_t>(out.size());
     }
     state.SetItemsProcessed(samples);  // items: samples
     state.SetLabel("an iteration is two waits");
 }
-BENCHMARK(BM_RenderDots)->Arg(10)->Arg(100)->Arg(300);
+BENCHMARK(BM_RenderDots)->ArgsProduct({{10, 100, 300}, {0, 1}});
 
 // Silence between characters and words: the cheap path.
 void BM_RenderSilence(benchmark::State& state) {

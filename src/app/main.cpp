@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     // No sound device is opened, nor its failure told, for an answer that sounds nothing.
     std::unique_ptr<Speaker> speaker =
-        make_speaker(asks_for_help_or_version(args) ? "none" : std::getenv("PISKO_AUDIO"), err);
+        make_speaker(asks_for_help_or_version(args) ? "none" : std::getenv("PISKO_AUDIO"), err,
+                     [&terminal] { return terminal.is_open(); });
 
     // In command-line mode the terminal cursor is hidden while the text sounds.
     const bool command_line = args.size() >= 2;
@@ -38,5 +39,10 @@ int main(int argc, char** argv) {
     // The shell's prompt goes on a line of its own, as it did after the
     // reproach on DOS; a pipe or a file gets the texts exactly.
     if (command_line && out.mid_line() && isatty(STDOUT_FILENO)) out.write("\n");
+    // Sound that did not get where it was sent (a full disk) is an error.
+    if (std::string failure = speaker->failure(); !failure.empty()) {
+        err.write(failure);
+        if (end.status == 0) end.status = 1;
+    }
     return end.status;
 }

@@ -64,7 +64,9 @@ ProgramEnd run_command_line(Context& ctx, const std::string& text) {
     if (n >= 2 && text[0] == '/' && text[1] == '?') {
         for (std::string_view line : kUsageText) print_plain(ctx, line);
     } else {
-        for (int i = 0; i <= ctx.text.length; ++i) signal_char(ctx, static_cast<std::uint16_t>(i));
+        // Sound that cannot be written ends the text; main says why.
+        for (int i = 0; i <= ctx.text.length && ctx.dev.speaker.failure().empty(); ++i)
+            signal_char(ctx, static_cast<std::uint16_t>(i));
     }
     ctx.con.set_cursor_shape(2);
     return {0, {}};

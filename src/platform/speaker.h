@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace pisko {
 
@@ -14,8 +15,20 @@ public:
     virtual void sleep_s(unsigned seconds) {
         for (unsigned i = 0; i < seconds; ++i) delay_ms(1000);
     }
+    // A device that plays what was queued some time after it was queued
+    // spends up to ms of the wait that follows (in the keying of now) until
+    // everything keyed so far is heard, and returns the ms it spent; the
+    // screen shown then shows what is heard. A device heard as it is keyed
+    // spends nothing.
+    virtual std::uint16_t catch_up(std::uint16_t /*ms*/) { return 0; }
+    // The program is about to wait for the user: whatever is held back goes
+    // out now.
+    virtual void settle() {}
     // Lets the last tone play out before the program ends.
     virtual void finish() {}
+    // Empty while all is well; else why the sound did not get where it was
+    // sent, as one line for standard error.
+    virtual std::string failure() const { return {}; }
 };
 
 }  // namespace pisko

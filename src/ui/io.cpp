@@ -15,10 +15,12 @@ void present(Io& io) {
                     m.pointer_x / 8 + 1,
                     m.pointer_y / 8 + 1};
     io.dev.display.present(view);
+    io.shown_grid = io.con.grid;
 }
 
 bool key_waiting(Io& io) {
     if (io.dev.breaks.take()) throw BreakRequested{};
+    io.dev.speaker.settle();
     present(io);
     bool waiting = io.dev.input.key_waiting();
     if (io.dev.breaks.take()) throw BreakRequested{};
@@ -112,6 +114,12 @@ void tone_on(Io& io, std::uint16_t frequency_hz) {
 void tone_off(Io& io) { io.dev.speaker.tone_off(); }
 
 void delay_ms(Io& io, std::uint16_t ms) {
+    // A change on the screen (the red letter, the chart marker) is shown when
+    // the tone keyed with it is heard, not when the tone is queued: the
+    // speaker first plays the start of the wait until the sound queued ahead
+    // of it has been heard.
+    if (io.dev.display.is_open() && !(io.con.grid == io.shown_grid))
+        ms = static_cast<std::uint16_t>(ms - io.dev.speaker.catch_up(ms));
     present(io);
     if (io.interactive) {
         io.dev.speaker.delay_ms(ms);

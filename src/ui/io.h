@@ -54,6 +54,7 @@ struct Io {
     ScreenSave screen_save{};  // the cells under the box that is open
     std::optional<std::uint8_t> pending_scan_code;  // the second half of an extended read_char
     bool interactive = false;  // false: command-line mode, print_plain goes to standard output
+    CellGrid shown_grid{};     // the grid as present last handed it to the display
 };
 
 // Mirrors the grid to the display; called wherever the program waits.

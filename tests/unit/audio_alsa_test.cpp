@@ -98,9 +98,26 @@ TEST_F(AlsaConfig, DeviceThatCannotBeOpenedIsSaidInOneLineWithoutALSAsOwnNoise) 
     EXPECT_EQ(AlsaSpeaker::open("default"), nullptr);
     CapturedText err;
     auto speaker = pisko::make_speaker(nullptr, err);
+    // The device is tried when the first tone is due, not before.
+    speaker->delay_ms(1);
+    EXPECT_EQ(err.text, "");
+    speaker->tone_on(800);
+    speaker->delay_ms(1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(speaker.get()), nullptr);
     EXPECT_EQ(err.text, "pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n");
+}
+
+TEST_F(AlsaConfig, AnUnknownSettingIsSaidWithTheFirstToneAndTheDefaultDeviceUsed) {
+    use_tee();
+    CapturedText err;
+    auto speaker = pisko::make_speaker("speaker", err);
+    speaker->delay_ms(1);
+    EXPECT_EQ(err.text, "");
+    speaker->tone_on(800);
+    speaker->delay_ms(10);
+    speaker->finish();
+    EXPECT_EQ(err.text, "pisko: PISKO_AUDIO=speaker nije alsa, wav:PUTANJA ni none; koristim alsa\n");
+    EXPECT_EQ(tee().size(), 10 * 48u + ToneSynth::kRampSamples) << "the wait before the tone is timed, not played";
 }
 
 TEST_F(AlsaConfig, StreamCarriesExactlyTheSynthesisedSoundAndTheLastRamp) {
@@ -130,7 +147,6 @@ TEST_F(AlsaConfig, AnyNamedDeviceCanBeChosen) {
     CapturedText err;
     {
         auto speaker = pisko::make_speaker("alsa:morse", err);
-        EXPECT_NE(dynamic_cast<AlsaSpeaker*>(speaker.get()), nullptr);
         speaker->tone_on(800);
         speaker->delay_ms(10);
         speaker->finish();
@@ -139,9 +155,26 @@ TEST_F(AlsaConfig, AnyNamedDeviceCanBeChosen) {
     EXPECT_FALSE(tee().empty());
     testing::internal::CaptureStderr();
     auto missing = pisko::make_speaker("alsa:no_such_device", err);
+    missing->tone_on(800);
     testing::internal::GetCapturedStderr();
-    EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(missing.get()), nullptr);
     EXPECT_EQ(err.text, "pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n");
+}
+
+// Catching up before each wait, as the screen does, keeps every sample where
+// it was: it only spends the start of the wait.
+TEST_F(AlsaConfig, CatchingUpSpendsPartOfTheWaitAndLeavesTheSoundAsItWas) {
+    use_tee();
+    {
+        std::unique_ptr<AlsaSpeaker> alsa = AlsaSpeaker::open("default");
+        ASSERT_NE(alsa, nullptr);
+        key(*alsa, [&](std::uint16_t ms) {
+            std::uint16_t spent = alsa->catch_up(ms);
+            ASSERT_LE(spent, ms);
+            alsa->delay_ms(static_cast<std::uint16_t>(ms - spent));
+        });
+        alsa->finish();
+    }
+    EXPECT_EQ(tee(), synth_reference());
 }
 
 }  // namespace

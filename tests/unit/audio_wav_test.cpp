@@ -1,7 +1,11 @@
 // The wav: backend: a well-formed 48 kHz mono 16-bit file holding exactly the
 // synthesised sound, current after every wait, also through a pipe.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +112,9 @@ TEST_F(WavFile, HoldsExactlyTheSynthesisedSoundWithACurrentHeader) {
         WavSpeaker wav(path_);
         ASSERT_TRUE(wav.ok());
         key<WavSpeaker>(wav, [](WavSpeaker& w, std::uint16_t ms) { w.delay_ms(ms); });
-        // Before the end the file is already whole: every wait so far, counted.
+        // When the program waits for the user the file is already whole:
+        // every wait so far, counted.
+        wav.settle();
         Bytes b = read_all(path_);
         expect_header(b, keyed * 2);
         EXPECT_EQ(b.size(), 44 + keyed * 2);
@@ -158,17 +164,93 @@ struct CapturedText : pisko::TextOutput {
     void write(std::string_view bytes) override { text += bytes; }
 };
 
-TEST(WavSetting, AFileThatCannotBeWrittenIsSaidInOneLineAndTimingGoesOn) {
+TEST(WavSetting, AFileThatCannotBeCreatedIsSaidInOneLineWhenTheFirstToneIsDue) {
     CapturedText err;
     auto speaker = pisko::make_speaker("wav:/nonexistent-dir/x.wav", err);
-    EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(speaker.get()), nullptr);
+    speaker->delay_ms(10);
+    EXPECT_EQ(err.text, "");
+    speaker->tone_on(800);
+    speaker->delay_ms(10);
+    speaker->finish();
+    EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati; nastavljam bez zvuka\n");
+    EXPECT_EQ(speaker->failure(), "");
+}
+
+TEST(WavSetting, WhileTheScreenIsTakenTheNoticeWaitsUntilTheEnd) {
+    CapturedText err;
+    {
+        auto speaker = pisko::make_speaker("wav:/nonexistent-dir/x.wav", err, [] { return true; });
+        speaker->tone_on(800);
+        speaker->delay_ms(10);
+        EXPECT_EQ(err.text, "");
+    }
     EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati; nastavljam bez zvuka\n");
 }
 
 TEST(WavSetting, ControlBytesInTheNameAreShownEscaped) {
     CapturedText err;
-    pisko::make_speaker("wav:/nonexistent-dir/\x1b]0;x\a.wav", err);
+    auto speaker = pisko::make_speaker("wav:/nonexistent-dir/\x1b]0;x\a.wav", err);
+    speaker->tone_on(800);
     EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/\\x1b]0;x\\x07.wav se ne moze zapisati; nastavljam bez zvuka\n");
+}
+
+TEST_F(WavFile, IsCreatedWithTheFirstToneAndHoldsTheSilenceBeforeIt) {
+    CapturedText err;
+    auto lazy = pisko::make_speaker(("wav:" + path_).c_str(), err);
+    lazy->delay_ms(600);
+    lazy->settle();
+    EXPECT_NE(access(path_.c_str(), F_OK), 0) << "nothing sounded yet, so no file";
+    key<pisko::Speaker>(*lazy, [](pisko::Speaker& s, std::uint16_t ms) { s.delay_ms(ms); });
+    lazy->finish();
+    const Bytes got = read_all(path_);
+    {
+        WavSpeaker direct(path_);
+        direct.delay_ms(600);
+        key<WavSpeaker>(direct, [](WavSpeaker& w, std::uint16_t ms) { w.delay_ms(ms); });
+    }
+    EXPECT_EQ(got, read_all(path_));
+    EXPECT_EQ(err.text, "");
+}
+
+// The file holds what was written and the header claims no more, whatever
+// stopped the writing.
+void expect_claims_no_more_than_written(const std::string& path) {
+    Bytes b = read_all(path);
+    ASSERT_GE(b.size(), 44u);
+    EXPECT_LE(u32(b, 40), b.size() - 44);
+    EXPECT_EQ(u32(b, 4), 36 + u32(b, 40));
+}
+
+TEST(WavFailure, AFullDiskIsAFailureSaidInOneLine) {
+    WavSpeaker wav("/dev/full");
+    ASSERT_TRUE(wav.ok());
+    wav.tone_on(800);
+    wav.delay_ms(100);
+    wav.finish();
+    EXPECT_EQ(wav.failure(), "pisko: zvucna datoteka /dev/full nije zapisana do kraja\n");
+}
+
+TEST_F(WavFile, AWriteCutShortByTheFileSizeLimitLeavesAHeaderThatClaimsNoMore) {
+    // In a child, so the limit binds no one else; the signal the limit raises
+    // is ignored there, as the program does, so the write fails instead.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{10001, 10001};  // an odd size: the last frame is cut in two
+        setrlimit(RLIMIT_FSIZE, &limit);
+        WavSpeaker wav(path_);
+        wav.tone_on(800);
+        wav.delay_ms(1000);
+        wav.finish();
+        _exit(wav.failure().empty() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the short write was not seen as a failure";
+    EXPECT_EQ(read_all(path_).size(), 10001u);
+    expect_claims_no_more_than_written(path_);
 }
 
 }  // namespace

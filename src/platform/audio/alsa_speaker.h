@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/alsa_library.h"
 #include "platform/audio/silent_speaker.h"
 #include "platform/audio/tone_synth.h"
 #include "platform/speaker.h"
-
-typedef struct _snd_pcm snd_pcm_t;
 
 namespace pisko {
 
 // The speaker as an ALSA playback stream: every wait is rendered into the
 // stream, so the device clock paces the program and each edge falls on its
 // sample. The buffer is small, so the program never runs far ahead of what
-// is heard.
+// is heard, and catch_up tells the screen how far that is.
 class AlsaSpeaker : public Speaker {
 public:
     static constexpr unsigned kBufferMicroseconds = 50000;
 
-    // Nothing when the device cannot be opened as a 48 kHz mono 16-bit stream.
+    // Nothing when libasound is missing or the device cannot be opened as a
+    // 48 kHz mono 16-bit stream.
     static std::unique_ptr<AlsaSpeaker> open(const std::string& device);
     ~AlsaSpeaker() override;
     AlsaSpeaker(const AlsaSpeaker&) = delete;
@@ -29,17 +29,22 @@ public:
     void tone_on(std::uint16_t frequency_hz) override { synth_.tone_on(frequency_hz); }
     void tone_off() override { synth_.tone_off(); }
     void delay_ms(std::uint16_t ms) override;
+    // Feeds the stream with the first part of the wait and returns when the
+    // device, by its own reported delay, plays the keying of now.
+    std::uint16_t catch_up(std::uint16_t ms) override;
     // Lets the last ramp out and waits until the device has played everything.
     void finish() override;
 
 private:
-    explicit AlsaSpeaker(snd_pcm_t* pcm) : pcm_(pcm) {}
+    AlsaSpeaker(const AlsaLibrary& lib, snd_pcm_t* pcm) : lib_(lib), pcm_(pcm) {}
     bool play();
     void lose_device();
 
+    AlsaLibrary lib_;
     snd_pcm_t* pcm_;
     ToneSynth synth_;
     std::vector<std::int16_t> samples_;
+    std::uint64_t frames_written_ = 0;
     SilentSpeaker clock_;  // times the waits once the device is gone
     bool finished_ = false;
 };

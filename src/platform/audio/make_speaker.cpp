@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/audio/alsa_speaker.h"
+#include "platform/audio/lazy_speaker.h"
 #include "platform/audio/pcspkr_speaker.h"
 #include "platform/audio/silent_speaker.h"
 #include "platform/audio/wav_speaker.h"
@@ -11,42 +12,54 @@ namespace pisko {
 
 namespace {
 
+LazySpeaker::Device wav_device(const std::string& path) {
+    return {[path](std::string&) -> std::unique_ptr<Speaker> {
+                auto wav = std::make_unique<WavSpeaker>(path);
+                if (wav->ok()) return wav;
+                return nullptr;
+            },
+            false, "pisko: zvucna datoteka " + printable(path) + " se ne moze zapisati; nastavljam bez zvuka\n", {}};
+}
+
+LazySpeaker::Device alsa_device(const std::string& name) {
+    return {[name](std::string&) -> std::unique_ptr<Speaker> { return AlsaSpeaker::open(name); }, true,
+            "pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n", {}};
+}
+
 // "pcspkr" finds the driver's event device; "pcspkr:PATH" names one.
-std::unique_ptr<Speaker> make_pc_speaker(std::string_view name, TextOutput& err) {
-    std::string device = name.size() > 7 ? std::string(name.substr(7)) : PcSpeaker::find_device();
-    if (device.empty()) {
-        err.write("pisko: PC zvucnik nije pronaden (upravljacki program pcspkr); nastavljam bez zvuka\n");
-        return std::make_unique<SilentSpeaker>();
-    }
-    std::string why;
-    if (auto speaker = PcSpeaker::open(device, why)) return speaker;
-    err.write("pisko: PC zvucnik " + device + " se ne moze otvoriti (" + why + "); nastavljam bez zvuka\n");
-    return std::make_unique<SilentSpeaker>();
+LazySpeaker::Device pc_speaker_device(std::string_view name) {
+    std::string path = name.size() > 7 ? std::string(name.substr(7)) : std::string();
+    return {[path](std::string& notice) -> std::unique_ptr<Speaker> {
+                std::string device = path.empty() ? PcSpeaker::find_device() : path;
+                if (device.empty()) return nullptr;
+                std::string why;
+                if (auto speaker = PcSpeaker::open(device, why)) return speaker;
+                notice = "pisko: PC zvucnik " + printable(device) + " se ne moze otvoriti (" + why +
+                         "); nastavljam bez zvuka\n";
+                return nullptr;
+            },
+            true, "pisko: PC zvucnik nije pronaden (upravljacki program pcspkr); nastavljam bez zvuka\n", {}};
 }
 
 }  // namespace
 
-std::unique_ptr<Speaker> make_speaker(const char* setting, TextOutput& err) {
+std::unique_ptr<Speaker> make_speaker(const char* setting, TextOutput& err, std::function<bool()> screen_taken) {
     std::string_view name = setting ? setting : "alsa";
     if (name == "none") return std::make_unique<SilentSpeaker>();
+    LazySpeaker::Device device;
     if (name.substr(0, 4) == "wav:") {
-        std::string path(name.substr(4));
-        auto wav = std::make_unique<WavSpeaker>(path);
-        if (wav->ok()) return wav;
-        err.write("pisko: zvucna datoteka " + printable(path) + " se ne moze zapisati; nastavljam bez zvuka\n");
-        return std::make_unique<SilentSpeaker>();
+        device = wav_device(std::string(name.substr(4)));
+    } else if (name == "pcspkr" || name.substr(0, 7) == "pcspkr:") {
+        device = pc_speaker_device(name);
+    } else if (name.substr(0, 5) == "alsa:" && name.size() > 5) {
+        device = alsa_device(std::string(name.substr(5)));
+    } else {
+        device = alsa_device("default");
+        if (name != "alsa" && name != "")
+            device.warning = "pisko: PISKO_AUDIO=" + printable(name) +
+                             " nije alsa, alsa:UREDAJ, pcspkr, wav:PUTANJA ni none; koristim alsa\n";
     }
-    if (name == "pcspkr" || name.substr(0, 7) == "pcspkr:") return make_pc_speaker(name, err);
-    std::string device = "default";
-    if (name.substr(0, 5) == "alsa:" && name.size() > 5) {
-        device = name.substr(5);
-    } else if (name != "alsa" && name != "") {
-        err.write("pisko: PISKO_AUDIO=" + printable(name) +
-                  " nije alsa, alsa:UREDAJ, pcspkr, wav:PUTANJA ni none; koristim alsa\n");
-    }
-    if (auto alsa = AlsaSpeaker::open(device)) return alsa;
-    err.write("pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n");
-    return std::make_unique<SilentSpeaker>();
+    return std::make_unique<LazySpeaker>(std::move(device), err, std::move(screen_taken));
 }
 
 }  // namespace pisko

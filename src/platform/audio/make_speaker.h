@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,8 +10,11 @@ namespace pisko {
 
 // The speaker named by PISKO_AUDIO: "alsa" (the default: ALSA's "default"
 // device), "alsa:DEVICE", "pcspkr" (or "pcspkr:EVENT_DEVICE"), "wav:PATH" or
-// "none". When the device cannot be opened, one line on err says so and the
-// program goes on silently timed.
-std::unique_ptr<Speaker> make_speaker(const char* setting, TextOutput& err);
+// "none". Its device is opened when the first tone is due; when it cannot
+// be, one line on err says so (after the screen is given back, where
+// screen_taken says the screen is the program's) and the program goes on
+// silently timed.
+std::unique_ptr<Speaker> make_speaker(const char* setting, TextOutput& err,
+                                      std::function<bool()> screen_taken = {});
 
 }  // namespace pisko

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pisko {
 
@@ -69,6 +70,13 @@ void ToneSynth::push(Edge e) {
 
 void ToneSynth::render_until(std::int64_t end, std::vector<std::int16_t>& out) {
     if (end <= rendered_) return;
+    if (edges_.empty() && settled_level_ == 0) {
+        // Settled silence, as long as it lasts: nothing to compute.
+        out.resize(out.size() + static_cast<std::size_t>(end - rendered_), 0);
+        phase_ = 0;
+        rendered_ = end;
+        return;
+    }
     out.reserve(out.size() + static_cast<std::size_t>(end - rendered_));
     for (; rendered_ < end; ++rendered_) {
         const std::int64_t t = rendered_ - kHalfRamp;
@@ -97,6 +105,57 @@ void ToneSynth::render_until(std::int64_t end, std::vector<std::int16_t>& out) {
 void ToneSynth::advance_ms(std::uint32_t ms, std::vector<std::int16_t>& out) {
     now_ += static_cast<std::int64_t>(ms) * (kSampleRate / 1000);
     render_until(now_, out);
+}
+
+ToneSynth::State ToneSynth::state() const {
+    State s{{edges_.begin(), edges_.end()}, settled_level_, on_, keyed_hz_, sound_hz_, phase_};
+    for (Edge& e : s.edges) e.at -= rendered_;
+    return s;
+}
+
+void ToneSynth::set_state(const State& s) {
+    edges_.assign(s.edges.begin(), s.edges.end());
+    for (Edge& e : edges_) e.at += rendered_;
+    settled_level_ = s.settled_level;
+    on_ = s.on;
+    keyed_hz_ = s.keyed_hz;
+    sound_hz_ = s.sound_hz;
+    phase_ = s.phase;
+}
+
+namespace {
+// Enough for the few kinds of element and gap of a text, and a bound on the
+// memory they hold (about 4 MB at most).
+constexpr std::size_t kReusedWaits = 16;
+constexpr std::size_t kLongestReused = 2 * ToneSynth::kSampleRate;
+}  // namespace
+
+void ToneSynth::advance_ms_reusing(std::uint32_t ms, std::vector<std::int16_t>& out) {
+    const std::size_t n = static_cast<std::size_t>(ms) * (kSampleRate / 1000);
+    // Only a wait that starts with the output caught up with the keying (as
+    // every wait but one after flush does) can be told by its state alone.
+    if (now_ != rendered_ || n > kLongestReused) {
+        advance_ms(ms, out);
+        return;
+    }
+    State before = state();
+    for (const Rendered& r : reuse_) {
+        if (r.ms != ms || r.before != before) continue;
+        out.insert(out.end(), r.samples.begin(), r.samples.end());
+        now_ += static_cast<std::int64_t>(n);
+        rendered_ = now_;
+        set_state(r.after);
+        return;
+    }
+    const std::size_t from = out.size();
+    advance_ms(ms, out);
+    Rendered r{std::move(before), ms, {out.begin() + static_cast<std::ptrdiff_t>(from), out.end()}, state()};
+    if (reuse_.size() < kReusedWaits) {
+        reuse_.push_back(std::move(r));
+    } else {
+        reuse_[next_replaced_] = std::move(r);
+        next_replaced_ = (next_replaced_ + 1) % kReusedWaits;
+    }
 }
 
 void ToneSynth::flush(std::vector<std::int16_t>& out) {

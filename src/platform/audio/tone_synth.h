@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     // Advances the keying clock by ms and appends every sample that is now
     // settled: exactly ms * kSampleRate / 1000 of them.
     void advance_ms(std::uint32_t ms, std::vector<std::int16_t>& out);
+    // The same samples as advance_ms, but a wait that starts where an earlier
+    // one started (the same edges in the same places, the same phase) is
+    // copied from what that one rendered: every tone of one pitch and length,
+    // and every gap, is computed once.
+    void advance_ms_reusing(std::uint32_t ms, std::vector<std::int16_t>& out);
     // Appends what is still owed: the half ramp the output lags behind, and
     // the rest of the last edge's ramp when it has not settled yet.
     void flush(std::vector<std::int16_t>& out);
@@ -35,7 +41,26 @@ private:
         std::int64_t at;  // keying time in samples
         int delta;        // +1 on, -1 off, 0 a change of pitch while sounding
         std::uint16_t frequency_hz;
+        bool operator==(const Edge&) const = default;
     };
+    // Everything the samples to come depend on, with edge times counted from
+    // the next output sample.
+    struct State {
+        std::vector<Edge> edges;
+        int settled_level;
+        bool on;
+        std::uint16_t keyed_hz, sound_hz;
+        double phase;
+        bool operator==(const State&) const = default;
+    };
+    struct Rendered {
+        State before;
+        std::uint32_t ms;
+        std::vector<std::int16_t> samples;
+        State after;
+    };
+    State state() const;
+    void set_state(const State& s);
     void push(Edge e);
     void render_until(std::int64_t end, std::vector<std::int16_t>& out);
 
@@ -47,6 +72,8 @@ private:
     double phase_ = 0;
     std::int64_t now_ = 0;       // keying clock
     std::int64_t rendered_ = 0;  // next output sample
+    std::vector<Rendered> reuse_;   // a few recent waits, oldest replaced first
+    std::size_t next_replaced_ = 0;
 };
 
 }  // namespace pisko

@@ -1,6 +1,10 @@
 #include "platform/audio/wav_speaker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace pisko {
@@ -13,27 +17,50 @@ void put_u16(unsigned char* p, std::uint16_t v) {
     p[0] = static_cast<unsigned char>(v);
     p[1] = static_cast<unsigned char>(v >> 8);
 }
-}  // namespace
 
-namespace {
 // The largest data chunk whose sizes still fit the header's 32-bit fields.
 constexpr std::uint64_t kMaxFrames = (0xFFFFFFFFull - 36) / 2;
+// Samples are written once this many are waiting (1 MB), or when the program
+// waits for the user, or at the end.
+constexpr std::size_t kBlockFrames = 1 << 19;
 }  // namespace
 
-WavSpeaker::WavSpeaker(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
-    if (!file_) return;
+WavSpeaker::WavSpeaker(const std::string& path)
+    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+    if (fd_ < 0) return;
     // A pipe cannot take the header back: it gets the unknown-length form
     // once, and the sizes are never written again.
-    seekable_ = std::fseek(file_, 0, SEEK_CUR) == 0;
-    write_header();
+    seekable_ = lseek(fd_, 0, SEEK_CUR) == 0;
+    samples_.reserve(kBlockFrames + ToneSynth::kSampleRate);
+    if (!write_header()) failed_ = true;
 }
 
 WavSpeaker::~WavSpeaker() {
     finish();
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
-void WavSpeaker::write_header() {
+std::string WavSpeaker::failure() const {
+    if (!failed_) return {};
+    return "pisko: zvucna datoteka " + path_ + " nije zapisana do kraja\n";
+}
+
+// True when every byte went out; written tells how many did.
+bool WavSpeaker::write_all(const void* data, std::size_t bytes, std::size_t& written) {
+    written = 0;
+    const char* p = static_cast<const char*>(data);
+    while (written < bytes) {
+        ssize_t n = ::write(fd_, p + written, bytes - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The header counts what is on disk, never more: it is rewritten after the
+// samples it counts have been written.
+bool WavSpeaker::write_header() {
     unsigned char h[44];
     std::uint32_t data_bytes = seekable_ ? static_cast<std::uint32_t>(frames_written_ * 2) : 0xFFFFFFFFu - 36;
     std::memcpy(h, "RIFF", 4);
@@ -48,41 +75,62 @@ void WavSpeaker::write_header() {
     put_u16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     put_u32(h + 40, data_bytes);
-    if (seekable_) std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file_);
-    if (seekable_) std::fseek(file_, 0, SEEK_END);
+    if (!seekable_) {
+        std::size_t written;
+        return write_all(h, sizeof h, written);
+    }
+    ssize_t n;
+    do n = ::pwrite(fd_, h, sizeof h, 0);
+    while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof h)) return false;
+    // The data follows the header, wherever the file position was left.
+    return lseek(fd_, static_cast<off_t>(44 + frames_written_ * 2), SEEK_SET) >= 0;
 }
 
 void WavSpeaker::write_samples() {
     // Past what the header can count the file stays as it is, whole and
-    // readable, rather than wrapping its sizes around.
+    // readable, rather than wrapping its sizes around. After a failed write
+    // nothing more is written, so the file ends where the failure was.
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(samples_.size(), kMaxFrames - frames_written_));
-    if (file_ && n > 0) {
+    if (fd_ >= 0 && !failed_ && n > 0) {
         // WAV samples are little-endian, as is every machine Pisko runs on.
-        std::fwrite(samples_.data(), sizeof(std::int16_t), n, file_);
-        frames_written_ += n;
-        // Keep the header current, so a reader sees every sample written so far.
-        if (seekable_) write_header();
-        std::fflush(file_);
+        std::size_t written = 0;
+        bool whole = write_all(samples_.data(), n * sizeof(std::int16_t), written);
+        frames_written_ += written / sizeof(std::int16_t);
+        if (!whole) failed_ = true;
+        if (seekable_ && !write_header()) failed_ = true;
     }
     samples_.clear();
 }
 
-void WavSpeaker::delay_ms(std::uint16_t ms) {
-    synth_.advance_ms(ms, samples_);
-    write_samples();
+void WavSpeaker::render_pending() {
+    while (pending_ms_ > 0) {
+        auto ms = static_cast<std::uint32_t>(std::min<std::uint64_t>(pending_ms_, 60000));
+        synth_.advance_ms_reusing(ms, samples_);
+        pending_ms_ -= ms;
+        if (samples_.size() >= kBlockFrames) write_samples();
+    }
 }
 
-void WavSpeaker::sleep_s(unsigned seconds) {
-    for (unsigned i = 0; i < seconds; ++i) {
-        synth_.advance_ms(1000, samples_);
-        write_samples();
-    }
+void WavSpeaker::tone_on(std::uint16_t frequency_hz) {
+    render_pending();
+    synth_.tone_on(frequency_hz);
+}
+
+void WavSpeaker::tone_off() {
+    render_pending();
+    synth_.tone_off();
+}
+
+void WavSpeaker::settle() {
+    render_pending();
+    write_samples();
 }
 
 void WavSpeaker::finish() {
     if (finished_) return;
     finished_ = true;
+    render_pending();
     synth_.tone_off();
     synth_.flush(samples_);
     write_samples();

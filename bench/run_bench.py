@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Pisko's figures beside their references, all in one run.
+
+Usage: run_bench.py PISKO_BINARY [BASELINE_BINARY]
+With a baseline (an older build) each figure of it is printed as well.
+"""
+import glob
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from paced_sound import PacedSound, Unavailable
+from pisko_pty import PiskoPty
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def wakeups(pid):
+    """Context switches of every thread of pid: each one a wake-up from a wait."""
+    total = 0
+    for status in glob.glob(f"/proc/{pid}/task/*/status"):
+        try:
+            with open(status) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def idle_figures(binary):
+    """Wake-ups in 5 s idle at the menu bar, in the chart and in the editor,
+    and the resident memory at the menu bar."""
+    d = tempfile.mkdtemp(prefix="pisko-bench-")
+    env = dict(os.environ, PISKO_AUDIO="none")
+    p = PiskoPty(binary, d, env)
+    figures = {}
+    try:
+        if not p.until(rb"Kraj"):
+            return None
+        # Each state reached by its keys, a lone Esc first closing the one before.
+        states = [("menu bar", [], rb"Kraj"), ("chart", [b"\x1ba"], rb"Morseovog"),
+                  ("editor", [b"\x1b", b"\x1bd", b"\r"], rb"unosenja")]
+        for name, keys, shown in states:
+            for k in keys:
+                p.send(k)
+                p.pump_for(0.2, 0.02)
+            if not p.until(shown):
+                print(f"({name} never showed)")
+                return None
+            p.pump_for(0.3, 0.05)  # let the Esc wait and the drawing settle
+            before = wakeups(p.child.pid)
+            time.sleep(5)
+            figures[name] = wakeups(p.child.pid) - before
+            if name == "menu bar":
+                figures["rss"] = resident_kb(p.child.pid)
+            p.pump(0)
+    finally:
+        p.close()
+        shutil.rmtree(d, ignore_errors=True)
+    return figures
+
+
+def idle_after_sound(binary):
+    """Wake-ups in 5 s in the chart after it sounded a letter through ALSA:
+    the sound device stays open while the program waits."""
+    try:
+        with PacedSound() as sound:
+            p = PiskoPty(binary, sound.dir, sound.env)
+            try:
+                if not p.until(rb"Kraj"):
+                    return "the menu bar never showed"
+                p.send(b"\x1ba")
+                if not p.until(rb"Morseovog"):
+                    return "the chart never showed"
+                p.send(b"\x1be")  # Alt+E sounds E
+                p.pump_for(1.0, 0.05)
+                before = wakeups(p.child.pid)
+                time.sleep(5)
+                return wakeups(p.child.pid) - before
+            finally:
+                p.close()
+    except Unavailable as e:
+        return str(e)
+
+
+def best_time(argv, runs, env=None, cwd=None):
+    best = float("inf")
+    for _ in range(runs):
+        t = time.perf_counter()
+        subprocess.run(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        best = min(best, time.perf_counter() - t)
+    return best
+
+
+def usage_figures(binary):
+    """`pisko /?` against /bin/true, best of 30 each, through hyperfine where it is installed."""
+    env = {k: v for k, v in os.environ.items() if k != "PISKO_AUDIO"}
+    # In a folder of its own: a start writes pisko.cfg where it runs.
+    d = tempfile.mkdtemp(prefix="pisko-bench-")
+    try:
+        if shutil.which("hyperfine"):
+            out = f"{d}/times.json"
+            subprocess.run(["hyperfine", "-N", "-w", "3", "-r", "30", "--export-json", out,
+                            f"{binary} /?", "/bin/true"], env=env, cwd=d, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True)
+            with open(out) as f:
+                results = json.load(f)["results"]
+            return results[0]["min"], results[1]["min"]
+        return best_time([binary, "/?"], 30, env, d), best_time(["/bin/true"], 30, env, d)
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def export_figures(binary):
+    """WAV export of a 565-character text at 100 ms units, against dd writing
+    the same bytes into the same folder; best of 5 each."""
+    d = tempfile.mkdtemp(prefix="pisko-bench-", dir=os.environ.get("BENCH_DIR"))
+    try:
+        rng = random.Random(7)
+        text = ""
+        while len(text) < 565:
+            text += "".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") for _ in range(rng.randint(2, 7))) + " "
+        text = text[:565]
+        wav = f"{d}/out.wav"
+        env = dict(os.environ, PISKO_AUDIO=f"wav:{wav}")
+        export = best_time([binary, text, "100", "800"], 5, env, d)
+        size = os.path.getsize(wav)
+        shutil.copy(wav, f"{d}/source.wav")
+        os.remove(wav)
+        dd = best_time(["dd", f"if={d}/source.wav", f"of={d}/copy.wav", "bs=1M", "status=none"], 5)
+        return export, dd, size
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def lead_figure(binary):
+    r = subprocess.run([sys.executable, os.path.join(HERE, "screen_lead.py"), binary],
+                       stdout=subprocess.PIPE, text=True, timeout=300)
+    return r.stdout.strip()
+
+
+def report(label, binary):
+    print(f"== {label}: {binary}")
+    idle = idle_figures(binary)
+    if idle:
+        for state in ("menu bar", "chart", "editor"):
+            print(f"wake-ups in 5 s waiting for a key, {state:8}: {idle[state]:5d}   limit 0, goal at most 2")
+        after = idle_after_sound(binary)
+        if isinstance(after, int):
+            print(f"wake-ups in 5 s waiting for a key, chart after a sound on ALSA: {after:5d}   "
+                  f"limit 0, goal at most 2")
+        else:
+            print(f"wake-ups after a sound on ALSA: skipped ({after})")
+        print(f"resident memory idle at the menu bar:      {idle['rss'] / 1024:5.1f} MB  "
+              f"reference 3.3 MB (the leanest curses peer measured beside it)")
+    else:
+        print("wake-ups and memory: skipped (the program did not reach its menu bar on a pty)")
+    export, dd, size = export_figures(binary)
+    sound_s = (size - 44) / 2 / 48000
+    print(f"WAV export, 565 characters at 100 ms ({sound_s / 60:.1f} min of sound, {size / 1e6:.1f} MB): "
+          f"{export * 1000:.0f} ms = {export / dd:.1f}x dd writing the same bytes ({dd * 1000:.0f} ms), "
+          f"{sound_s / export:.0f}x real time; goal at most 3x")
+    usage, true = usage_figures(binary)
+    print(f"pisko '/?' best of 30: {usage * 1000:.2f} ms = {usage / true:.1f}x /bin/true ({true * 1000:.2f} ms); "
+          f"goal at most 2x")
+    print(lead_figure(binary) + "; goal within 5 ms")
+
+
+def main():
+    report("pisko", os.path.abspath(sys.argv[1]))
+    if len(sys.argv) > 2:
+        report("baseline", os.path.abspath(sys.argv[2]))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

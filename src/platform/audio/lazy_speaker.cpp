@@ -1,0 +1,73 @@
+#include "platform/audio/lazy_speaker.h"
+
+#include <algorithm>
+
+namespace pisko {
+
+LazySpeaker::LazySpeaker(Device device, TextOutput& err, std::function<bool()> screen_taken)
+    : device_(std::move(device)), err_(err), screen_taken_(std::move(screen_taken)) {}
+
+LazySpeaker::~LazySpeaker() {
+    open_.reset();
+    if (!held_notice_.empty()) err_.write(held_notice_);
+}
+
+void LazySpeaker::say(const std::string& line) {
+    if (screen_taken_ && screen_taken_())
+        held_notice_ += line;
+    else
+        err_.write(line);
+}
+
+void LazySpeaker::open_device() {
+    if (tried_) return;
+    tried_ = true;
+    if (!device_.warning.empty()) say(device_.warning);
+    open_ = device_.open(device_.notice);
+    if (!open_) {
+        say(device_.notice);
+        return;
+    }
+    while (kept_ms_ > 0) {
+        auto ms = static_cast<std::uint16_t>(std::min<std::uint64_t>(kept_ms_, 60000));
+        open_->delay_ms(ms);
+        kept_ms_ -= ms;
+    }
+}
+
+void LazySpeaker::tone_on(std::uint16_t frequency_hz) {
+    open_device();
+    if (open_) open_->tone_on(frequency_hz);
+}
+
+void LazySpeaker::tone_off() {
+    if (open_) open_->tone_off();
+}
+
+void LazySpeaker::delay_ms(std::uint16_t ms) {
+    if (open_) {
+        open_->delay_ms(ms);
+    } else if (device_.real_time || tried_) {
+        clock_.delay_ms(ms);
+    } else {
+        kept_ms_ += ms;
+    }
+}
+
+void LazySpeaker::sleep_s(unsigned seconds) {
+    if (open_) {
+        open_->sleep_s(seconds);
+    } else {
+        Speaker::sleep_s(seconds);
+    }
+}
+
+void LazySpeaker::settle() {
+    if (open_) open_->settle();
+}
+
+void LazySpeaker::finish() {
+    if (open_) open_->finish();
+}
+
+}  // namespace pisko

@@ -1,0 +1,58 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/audio/silent_speaker.h"
+#include "platform/speaker.h"
+#include "platform/text_output.h"
+
+namespace pisko {
+
+// A speaker whose device is opened when the first tone is due, so that a
+// start that sounds nothing touches no device and creates no file. Until
+// then the waits are timed by the clock where the device keeps real time,
+// or kept and handed to it when it opens where it does not (a file, which
+// then holds the silence before the first tone too).
+class LazySpeaker : public Speaker {
+public:
+    struct Device {
+        // Nothing when it cannot be opened; it may put a more exact line in notice.
+        std::function<std::unique_ptr<Speaker>(std::string& notice)> open;
+        bool real_time = true;
+        std::string notice;  // one line said when it cannot be opened
+        std::string warning;  // said when it is opened, if not empty
+    };
+    // screen_taken tells whether standard error would write over the
+    // program's screen now; a notice is then said once the screen is given back.
+    LazySpeaker(Device device, TextOutput& err, std::function<bool()> screen_taken);
+    ~LazySpeaker() override;
+    LazySpeaker(const LazySpeaker&) = delete;
+    LazySpeaker& operator=(const LazySpeaker&) = delete;
+
+    void tone_on(std::uint16_t frequency_hz) override;
+    void tone_off() override;
+    void delay_ms(std::uint16_t ms) override;
+    void sleep_s(unsigned seconds) override;
+    std::uint16_t catch_up(std::uint16_t ms) override { return open_ ? open_->catch_up(ms) : 0; }
+    void settle() override;
+    void finish() override;
+    std::string failure() const override { return open_ ? open_->failure() : std::string(); }
+
+    bool opened() const { return open_ != nullptr; }
+
+private:
+    void open_device();
+    void say(const std::string& line);
+
+    Device device_;
+    TextOutput& err_;
+    std::function<bool()> screen_taken_;
+    std::unique_ptr<Speaker> open_;
+    bool tried_ = false;
+    std::uint64_t kept_ms_ = 0;  // waits before the device opened, for one not in real time
+    SilentSpeaker clock_;
+    std::string held_notice_;
+};
+
+}  // namespace pisko

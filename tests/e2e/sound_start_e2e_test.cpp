@@ -1,0 +1,132 @@
+// Which starts touch a sound device: the real binary without a terminal, its
+// standard output and error caught, the default ALSA device a tee that leaves
+// a file behind once it is opened.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/wav_reading.h"
+
+extern char** environ;
+
+namespace pisko::e2e {
+namespace {
+
+struct Ended {
+    int status = -1;
+    std::string out, err;
+};
+
+class SoundStart : public testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/pisko-start-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        std::ofstream(dir_ + "/alsa.conf") << "pcm.!default { type file file \"" << dir_
+                                           << "/tee.raw\" format \"raw\" slave.pcm { type null } }\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // audio is PISKO_AUDIO, unset when empty; standard input is /dev/null.
+    Ended run(const std::vector<std::string>& args, const std::string& audio = "") {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string_view v(*e);
+            if (!v.starts_with("PISKO_AUDIO=") && !v.starts_with("ALSA_CONFIG_PATH=")) env.emplace_back(v);
+        }
+        env.push_back("ALSA_CONFIG_PATH=" + dir_ + "/alsa.conf");
+        if (!audio.empty()) env.push_back("PISKO_AUDIO=" + audio);
+        std::vector<std::string> argv{PISKO_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto pointers = [](std::vector<std::string>& v) {
+            std::vector<char*> p;
+            for (std::string& s : v) p.push_back(s.data());
+            p.push_back(nullptr);
+            return p;
+        };
+        std::vector<char*> argp = pointers(argv), envp = pointers(env);
+        const std::string out_path = dir_ + "/out", err_path = dir_ + "/err";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = -1;
+        Ended r;
+        // Ended in the scratch folder, so that a relative wav: path lands there.
+        const auto here = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+        std::filesystem::current_path(here);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_all(out_path);
+        r.err = read_all(err_path);
+        return r;
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
+
+    std::string dir_;
+};
+
+TEST_F(SoundStart, UsageTouchesNoDeviceAndSaysNothingOnStandardError) {
+    Ended r = run({"/?"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Za ispravno pokretanje programa"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(exists("tee.raw")) << "the sound device was opened";
+}
+
+TEST_F(SoundStart, StartsThatSoundNothingOpenNoDeviceAndCreateNoFile) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"/?", "10"}, 0, ""},
+        {{"   "}, 0, ""},
+        {{"#%&"}, 0, ""},
+        {{}, 1, "pisko: izbornik treba terminal; tekst za signaliziranje zadajte kao prvi argument (pisko /? za upute)\n"},
+    };
+    for (const Case& c : cases) {
+        for (std::string audio : {"", "wav:sound.wav"}) {
+            SCOPED_TRACE((c.args.empty() ? std::string("(no text)") : c.args[0]) + " " + audio);
+            Ended r = run(c.args, audio);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_FALSE(exists("tee.raw"));
+            EXPECT_FALSE(exists("sound.wav"));
+        }
+    }
+}
+
+TEST_F(SoundStart, ATextThatSoundsOpensTheDeviceForItsFirstTone) {
+    Ended r = run({"e", "10"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(exists("tee.raw"));
+    // The tone, its gap and the closing wait, and the last half ramp.
+    EXPECT_EQ(read_all(dir_ + "/tee.raw").size(), (50 * 48 + 120) * 2u);
+}
+
+TEST_F(SoundStart, AWavFileThatCannotBeWrittenWholeEndsWithOneLineAndStatusOne) {
+    Ended r = run({"paris", "10"}, "wav:/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pisko: zvucna datoteka /dev/full nije zapisana do kraja\n");
+}
+
+}  // namespace
+}  // namespace pisko::e2e
