@@ -116,7 +116,7 @@ TEST_F(AlsaConfig, AnUnknownSettingIsSaidWithTheFirstToneAndTheDefaultDeviceUsed
     speaker->tone_on(800);
     speaker->delay_ms(10);
     speaker->finish();
-    EXPECT_EQ(err.text, "pisko: PISKO_AUDIO=speaker nije alsa, wav:PUTANJA ni none; koristim alsa\n");
+    EXPECT_EQ(err.text, "pisko: PISKO_AUDIO=speaker nije alsa, alsa:UREDAJ, pcspkr, wav:PUTANJA ni none; koristim alsa\n");
     EXPECT_EQ(tee().size(), 10 * 48u + ToneSynth::kRampSamples) << "the wait before the tone is timed, not played";
 }
 

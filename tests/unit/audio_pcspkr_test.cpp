@@ -163,11 +163,14 @@ TEST_F(PcSpeakerOnAFile, AStoppedProgramIsSilentUntilItRunsOn) {
 TEST_F(PcSpeakerOnAFile, AChosenDeviceIsUsedOrItsFailureSaidInOneLine) {
     pisko::FakeOutput err;
     auto named = pisko::make_speaker(("pcspkr:" + path_).c_str(), err);
-    EXPECT_NE(dynamic_cast<PcSpeaker*>(named.get()), nullptr);
+    named->tone_on(900);  // the device is opened when the first tone is due
+    named->tone_off();
+    named->finish();
+    EXPECT_EQ(events().size(), 2u);
     EXPECT_EQ(err.text, "");
 
     auto missing = pisko::make_speaker("pcspkr:/nonexistent/event9", err);
-    EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(missing.get()), nullptr);
+    missing->tone_on(900);
     EXPECT_EQ(err.text,
               "pisko: PC zvucnik /nonexistent/event9 se ne moze otvoriti (No such file or directory); nastavljam bez zvuka\n");
 }
