@@ -419,6 +419,7 @@ void Terminal::read_input(int wait_ms) {
 void Terminal::take_decoded() {
     const int top = std::max(0, (rows_ - kScreenRows) / 2), left = std::max(0, (cols_ - kScreenCols) / 2);
     while (auto in = decoder_.next()) {
+        arrived_ = true;
         switch (in->kind) {
         case TerminalInput::Kind::key:
             if (keys_.size() < kMaxKeys) keys_.push_back(in->key);
@@ -468,6 +469,12 @@ void Terminal::wait_for_input() {
     if (!open_) return;
     // The key test after the wait belongs to the one before it.
     mouse_asked_ = mouse_asked_ || mouse_asked_before_;
+    // Input read by a look of another kind (a key read by a mouse poll) has
+    // not been seen by the state yet: one more round of looks, no sleep.
+    if (arrived_) {
+        arrived_ = false;
+        return;
+    }
     // The terminal, and the pipe that the break, resize and continue signals
     // write to; only an Esc still to be decided sets a timeout.
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {WakePipe::read_fd(), POLLIN, 0}};
@@ -479,6 +486,7 @@ void Terminal::wait_for_input() {
     // Input that woke the wait came while the program looked.
     last_look_ms_ = now_ms();
     read_input(0);
+    arrived_ = false;
 }
 
 std::uint16_t Terminal::read_key() {

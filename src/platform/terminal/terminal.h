@@ -60,6 +60,7 @@ private:
     bool mouse_asked_ = false;  // the mouse was polled since the last key_waiting
     bool mouse_asked_before_ = false;  // ... and before it
     bool size_asked_ = false;   // the window was asked once to grow
+    bool arrived_ = false;      // input was decoded since the last wait
     std::int64_t last_look_ms_ = 0;    // when the input was last read
     bool backlog_ = false;             // input that came meanwhile is still unread
     KeyDecoder decoder_;
