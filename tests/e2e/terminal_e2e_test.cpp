@@ -188,7 +188,7 @@ TEST(TerminalE2e, CursorShapeIsResetOnlyWhenItWasSet) {
     ASSERT_TRUE(p.wait_for_text(11, "Zaista zelite izlaz iz Pisko-a (d/n)?")) << p.screen_text();
     p.send("d");
     EXPECT_EQ(p.wait_exit(), 0);
-    EXPECT_EQ(p.output().find(" q"), std::string::npos);
+    EXPECT_EQ(p.output().find("\x1b[0 q"), std::string::npos);
 
     PtySession q;
     ASSERT_TRUE(q.wait_until([&] { return menu_bar_shown(q); }));
@@ -263,6 +263,23 @@ TEST(TerminalE2e, CommandLineHidesTheCursorWhileTheTextSounds) {
     ended.terminate();
     EXPECT_EQ(ended.wait_exit(), 128 + SIGTERM);
     EXPECT_TRUE(ended.cursor_visible());
+}
+
+// A stop while a command-line text sounds gives the shell its cursor; running
+// on, the cursor is hidden again.
+TEST(TerminalE2e, CommandLineStopShowsTheCursorUntilItRunsOn) {
+    PtyOptions options;
+    options.args = {"eeeeeeeeeeeeeeeeeeee"};
+    PtySession p(options);
+    ASSERT_TRUE(p.wait_until([&] { return !p.cursor_visible(); }));
+    const std::size_t before = p.output().size();
+    p.terminate(SIGTSTP);
+    ASSERT_TRUE(p.wait_until([&] { return p.output().find("\x1b[?25h\x1b[?25l", before) != std::string::npos; }))
+        << p.output().substr(before);
+    EXPECT_FALSE(p.cursor_visible());
+    p.terminate();
+    EXPECT_EQ(p.wait_exit(), 128 + SIGTERM);
+    EXPECT_TRUE(p.cursor_visible());
 }
 
 // Ctrl-C while a command-line text sounds: the reproach at once, and after the
