@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <limits>
 
 #include "platform/posix/posix_devices.h"
 
@@ -258,10 +259,10 @@ void Terminal::hide_cursor() {
     g_saved.restore_modes = false;
     g_saved.out_fd = out_fd_;
     install_handlers();
-    g_saved.active = 1;
-    write_all(kHideCursor);
     // Ctrl-Z gives the shell its cursor back; it is hidden again on fg.
     install_stop_handlers();
+    g_saved.active = 1;
+    write_all(kHideCursor);
     cursor_hidden_ = true;
 }
 
@@ -416,6 +417,7 @@ void Terminal::read_input(int wait_ms) {
     }
     last_look_ms_ = now_ms();
 }
+
 void Terminal::take_decoded() {
     const int top = std::max(0, (rows_ - kScreenRows) / 2), left = std::max(0, (cols_ - kScreenCols) / 2);
     while (auto in = decoder_.next()) {
@@ -480,7 +482,7 @@ void Terminal::wait_for_input() {
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {WakePipe::read_fd(), POLLIN, 0}};
     int timeout = -1;
     if (auto deadline = decoder_.deadline())
-        timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, KeyDecoder::kEscTimeoutMs));
+        timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, std::numeric_limits<int>::max()));
     poll(fds, 2, timeout);
     if (fds[1].revents) WakePipe::drain();
     // Input that woke the wait came while the program looked.
