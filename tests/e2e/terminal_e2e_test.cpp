@@ -227,10 +227,10 @@ TEST(TerminalE2e, EditorCursorIsShownAgainAfterAStop) {
     open_editor(p);
     const int col = p.cursor_col(), row = p.cursor_row();
     p.terminate(SIGTSTP);
-    ASSERT_TRUE(p.wait_until([&] { return p.alt_screen_leaves() == 1 && p.alt_screen() && p.cursor_visible(); }))
-        << p.screen_text();
-    EXPECT_EQ(p.cursor_col(), col);
-    EXPECT_EQ(p.cursor_row(), row);
+    EXPECT_TRUE(p.wait_until([&] {
+        return p.alt_screen_leaves() == 1 && p.alt_screen() && p.cursor_visible() && p.cursor_col() == col &&
+               p.cursor_row() == row;
+    })) << p.screen_text();
     p.terminate(SIGTERM);
     EXPECT_EQ(p.wait_exit(), 128 + SIGTERM);
 }
