@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,10 +10,13 @@
 #include "platform/posix/posix_devices.h"
 #include "platform/posix/posix_files.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo.h"
 
 int main(int argc, char** argv) {
     using namespace pisko;
     SignalBreak breaks;  // first of all, so a Ctrl-C during start-up is a break
+    // A write over the file-size limit fails with EFBIG, which the file code reports.
+    signal(SIGXFSZ, SIG_IGN);
     FdOutput out(STDOUT_FILENO);
     FdOutput err(STDERR_FILENO);
     Terminal terminal;
@@ -24,9 +28,15 @@ int main(int argc, char** argv) {
         make_speaker(asks_for_help_or_version(args) ? "none" : std::getenv("PISKO_AUDIO"), err,
                      [&terminal] { return terminal.is_open(); });
 
-    // In command-line mode the terminal cursor is hidden while the text sounds.
     const bool command_line = args.size() >= 2;
-    if (command_line) terminal.hide_cursor();
+    const char* term = std::getenv("TERM");
+    if (!command_line && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !terminal_can_move_cursor(term)) {
+        err.write(std::string("pisko: terminal ") + (term && *term ? term : "bez imena (TERM)") +
+                  " ne moze pomicati kursor; izbornik treba terminal koji to moze, npr. xterm\n");
+        return 1;
+    }
+    // In command-line mode the terminal cursor is hidden while the text sounds.
+    if (command_line && terminal_can_move_cursor(term)) terminal.hide_cursor();
 
     Context ctx(Devices{terminal, terminal, *speaker, files, out, err, random, breaks});
     ProgramEnd end = run_pisko(ctx, args);

@@ -18,12 +18,35 @@ void present(Io& io) {
     io.shown_grid = io.con.grid;
 }
 
+namespace {
+
+// Called by a look that found nothing. The program's states decide by what
+// they have read and by time alone: when nothing happened since the last empty
+// look, looking again would find the same, so the program sleeps until input
+// comes, with the screen brought up to date first.
+bool sleep_if_idle(Io& io) {
+    const bool slept = io.idle;
+    if (slept) {
+        present(io);
+        io.dev.input.wait_for_input();
+    }
+    io.idle = true;
+    return slept;
+}
+
+}  // namespace
+
 bool key_waiting(Io& io) {
     if (io.dev.breaks.take()) throw BreakRequested{};
     io.dev.speaker.settle();
     present(io);
     bool waiting = io.dev.input.key_waiting();
+    if (!waiting && sleep_if_idle(io)) {
+        if (io.dev.breaks.take()) throw BreakRequested{};
+        waiting = io.dev.input.key_waiting();
+    }
     if (io.dev.breaks.take()) throw BreakRequested{};
+    if (waiting) mark_busy(io);
     return waiting;
 }
 
@@ -75,9 +98,17 @@ void place_pointer(MouseState& m, int x, int y) {
 
 void mouse_poll(Io& io) {
     MouseState& m = io.mouse;
+    auto report = io.dev.input.next_mouse_report();
+    // A state that polls only the mouse (a button held where it does nothing)
+    // sleeps here; a break that came meanwhile is taken as at a key test.
+    if (!report && sleep_if_idle(io)) {
+        if (io.dev.breaks.take()) throw BreakRequested{};
+        report = io.dev.input.next_mouse_report();
+    }
+    if (report) mark_busy(io);
     // Take reports up to the first change of the buttons, so that a press and
     // its release arriving together are each seen by a poll.
-    while (auto report = io.dev.input.next_mouse_report()) {
+    for (; report; report = io.dev.input.next_mouse_report()) {
         place_pointer(m, (report->col - 1) * 8, (report->row - 1) * 8);
         int buttons = report->buttons & 3;
         bool changed = buttons != m.held_buttons;
@@ -108,12 +139,17 @@ void mouse_ratio(Io&, int, int) {
 }
 
 void tone_on(Io& io, std::uint16_t frequency_hz) {
+    mark_busy(io);
     if (frequency_hz > 18) io.dev.speaker.tone_on(frequency_hz);
 }
 
-void tone_off(Io& io) { io.dev.speaker.tone_off(); }
+void tone_off(Io& io) {
+    mark_busy(io);
+    io.dev.speaker.tone_off();
+}
 
 void delay_ms(Io& io, std::uint16_t ms) {
+    mark_busy(io);
     // A change on the screen (the red letter, the chart marker) is shown when
     // the tone keyed with it is heard, not when the tone is queued: the
     // speaker first plays the start of the wait until the sound queued ahead
@@ -139,6 +175,7 @@ void delay_ms(Io& io, std::uint16_t ms) {
 }
 
 void sleep_s(Io& io, unsigned seconds) {
+    mark_busy(io);
     present(io);
     io.dev.speaker.sleep_s(seconds);
 }

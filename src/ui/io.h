@@ -55,10 +55,17 @@ struct Io {
     std::optional<std::uint8_t> pending_scan_code;  // the second half of an extended read_char
     bool interactive = false;  // false: command-line mode, print_plain goes to standard output
     CellGrid shown_grid{};     // the grid as present last handed it to the display
+    // A look at the input found nothing and nothing has happened since (no
+    // input taken, no sound, no wait): the program is idle, so the next look
+    // that finds nothing sleeps until input comes instead of asking again.
+    bool idle = false;
 };
 
 // Mirrors the grid to the display; called wherever the program waits.
 void present(Io& io);
+
+// Something other than a look at the input happened: the next empty look does not sleep.
+inline void mark_busy(Io& io) { io.idle = false; }
 
 bool key_waiting(Io& io);
 std::uint16_t read_key(Io& io);

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -90,6 +91,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
                 self->alt_screen_ = value->boolean;
             }
             if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean;
+            if (prop == VTERM_PROP_MOUSE) self->mouse_reporting_ = value->number != VTERM_PROP_MOUSE_NONE;
             return 1;
         };
         return cb;
@@ -115,7 +117,11 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
     }
     if (pid_ == 0) {
         if (chdir(dir_.c_str()) != 0) _exit(127);
-        setenv("TERM", "xterm-256color", 1);
+        setenv("TERM", options.term.c_str(), 1);
+        if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
+        // Signals that dump core end the program in tests without leaving one.
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         setenv("LANG", options.lang.c_str(), 1);
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
@@ -166,6 +172,7 @@ static size_t unfinished_tail(std::string_view bytes) {
 }
 
 void PtySession::feed_terminal(std::string_view bytes) {
+    output_.append(bytes);
     unfinished_utf8_.append(bytes);
     size_t keep = unfinished_tail(unfinished_utf8_);
     vterm_input_write(vt_, unfinished_utf8_.data(), unfinished_utf8_.size() - keep);
@@ -254,6 +261,12 @@ void PtySession::make_cooked() {
     t.c_iflag |= ICRNL;
     t.c_oflag |= OPOST;
     tcsetattr(master_, TCSANOW, &t);
+}
+
+void PtySession::hang_up() {
+    ::close(master_);
+    master_ = -1;
+    output_ended_ = true;
 }
 
 void PtySession::resize(int rows, int cols) {

@@ -31,6 +31,8 @@ struct PtyOptions {
     int rows = 25, cols = 80;
     std::string config;                 // pisko.cfg in the working directory; none when empty
     std::string lang = "C.UTF-8";       // LANG
+    std::string term = "xterm-256color";  // TERM
+    bool ignore_hangup = false;         // started with SIGHUP ignored, as by nohup
 };
 
 class PtySession {
@@ -57,6 +59,9 @@ public:
     bool alt_screen() const { return alt_screen_; }
     int alt_screen_leaves() const { return alt_screen_leaves_; }  // times the alternate screen was left
     bool cursor_visible() const { return cursor_visible_; }
+    bool mouse_reporting() const { return mouse_reporting_; }
+    const std::string& output() const { return output_; }  // every byte the program wrote
+    pid_t pid() const { return pid_; }
     int cursor_col() const;  // where the terminal's cursor stands, 1-based
     int cursor_row() const;
 
@@ -67,6 +72,9 @@ public:
     // written to the screen, the line discipline put back to cooked with echo.
     void others_write(std::string_view bytes);
     void make_cooked();
+
+    // Closes the terminal, as when its window is closed.
+    void hang_up();
 
     // Changes the window size: the program gets SIGWINCH.
     void resize(int rows, int cols);
@@ -94,6 +102,8 @@ private:
     bool alt_screen_ = false;
     int alt_screen_leaves_ = 0;
     bool cursor_visible_ = true;
+    bool mouse_reporting_ = false;
+    std::string output_;
 };
 
 }  // namespace pisko::e2e

@@ -21,6 +21,17 @@ bool desktop_shown(const PtySession& p, int top = 0, int left = 0) {
 
 bool menu_bar_shown(const PtySession& p) { return p.row_text(1) == kMenuBar; }
 
+// The message editor, its cursor shown in the text.
+void open_editor(PtySession& p) {
+    p.send("\x1b"
+           "d");  // Alt+D
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje, snimanje i signalizacija poruka")) << p.screen_text();
+    p.send("\r");
+    ASSERT_TRUE(p.wait_until([&] { return p.row_text(15).find("<Enter> za kraj unosenja poruke!!") != std::string::npos &&
+                                          p.cursor_visible(); }))
+        << p.screen_text();
+}
+
 TEST(TerminalE2e, StartShowsTheDesktopAndTheMenuBar) {
     PtySession p;
     ASSERT_TRUE(p.wait_until([&] { return desktop_shown(p) && menu_bar_shown(p); })) << p.screen_text();
@@ -125,15 +136,90 @@ TEST(TerminalE2e, KrajConfirmedEndsWithTheTerminalRestored) {
     EXPECT_TRUE(p.cursor_visible());
 }
 
-TEST(TerminalE2e, SigtermAndSighupRestoreTheTerminal) {
-    for (int sig : {SIGTERM, SIGHUP}) {
-        PtySession p;
-        ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
-        p.terminate(sig);
-        EXPECT_EQ(p.wait_exit(), 128 + sig);
-        EXPECT_FALSE(p.alt_screen()) << sig;
-        EXPECT_TRUE(p.cursor_visible()) << sig;
-    }
+bool given_back(const PtySession& p) { return !p.alt_screen() && p.cursor_visible() && !p.mouse_reporting(); }
+
+// Every signal that ends a process ends Pisko as it would end any program,
+// with the terminal given back first.
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, RestoresTheTerminalAndEndsByTheSignal) {
+    const int sig = GetParam();
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    ASSERT_TRUE(p.mouse_reporting());
+    p.terminate(sig);
+    EXPECT_EQ(p.wait_exit(), 128 + sig);
+    EXPECT_TRUE(given_back(p)) << p.alt_screen() << p.cursor_visible() << p.mouse_reporting();
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalE2e, EndingSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                                           SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGTRAP, SIGSTKFLT,
+                                           SIGRTMIN, SIGRTMAX),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+// A write over the file-size limit is an error the program reports, not its end.
+TEST(TerminalE2e, SigxfszIsIgnored) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    p.terminate(SIGXFSZ);
+    p.send("\x1b"
+           "a");  // still answers: Alt+A opens the chart
+    ASSERT_TRUE(p.wait_for_text(25, " [\u25A0] Lista Morseovog koda")) << p.screen_text();
+}
+
+// With hangups ignored (nohup), a closed terminal still ends the program.
+TEST(TerminalE2e, ClosedTerminalEndsTheProgramEvenWithHangupsIgnored) {
+    PtyOptions options;
+    options.ignore_hangup = true;
+    PtySession p(options);
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    p.hang_up();
+    EXPECT_EQ(p.wait_exit(), 128 + SIGHUP);
+}
+
+TEST(TerminalE2e, DumbTerminalIsRefusedInOneLine) {
+    PtyOptions options;
+    options.term = "dumb";
+    PtySession p(options);
+    EXPECT_EQ(p.wait_exit(2s), 1);
+    EXPECT_EQ(p.output().find('\x1b'), std::string::npos) << p.output();
+    EXPECT_EQ(p.output(), "pisko: terminal dumb ne moze pomicati kursor; izbornik treba terminal koji to moze, npr. xterm\r\n");
+}
+
+// A terminal that opens too small is asked once to grow; where it does not
+// (libvterm ignores the request) the notice stays until the window is resized.
+TEST(TerminalE2e, TooSmallWindowIsAskedToGrow) {
+    PtyOptions options;
+    options.rows = 24;
+    PtySession p(options);
+    ASSERT_TRUE(p.wait_for_text(1, "Pisko treba terminal od barem 80 x 25; ovaj je 80 x 24.")) << p.screen_text();
+    EXPECT_NE(p.output().find("\x1b[8;25;80t"), std::string::npos);
+    p.resize(25, 80);
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); })) << p.screen_text();
+    p.resize(24, 80);
+    ASSERT_TRUE(p.wait_for_text(1, "Pisko treba terminal")) << p.screen_text();
+    std::size_t first = p.output().find("\x1b[8;25;80t");
+    EXPECT_EQ(p.output().find("\x1b[8;25;80t", first + 1), std::string::npos) << "asked once only";
+}
+
+// A run that never showed the cursor leaves its shape alone; one that set it
+// puts back the terminal's own.
+TEST(TerminalE2e, CursorShapeIsResetOnlyWhenItWasSet) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    p.send("\x1bk");
+    ASSERT_TRUE(p.wait_for_text(11, "Zaista zelite izlaz iz Pisko-a (d/n)?")) << p.screen_text();
+    p.send("d");
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_EQ(p.output().find("\x1b[0 q"), std::string::npos);
+
+    PtySession q;
+    ASSERT_TRUE(q.wait_until([&] { return menu_bar_shown(q); }));
+    open_editor(q);
+    q.terminate(SIGTERM);
+    EXPECT_EQ(q.wait_exit(), 128 + SIGTERM);
+    EXPECT_NE(q.output().find("\x1b[0 q"), std::string::npos);
 }
 
 bool taken_back(const PtySession& p) {
@@ -156,6 +242,21 @@ TEST(TerminalE2e, SigtstpGivesTheTerminalBackAndTakesItAgain) {
     p.terminate(SIGTSTP);
     ASSERT_TRUE(p.wait_until([&] { return p.alt_screen_leaves() == 1 && taken_back(p); })) << p.screen_text();
     ends_by_kraj(p);
+}
+
+// After a stop the cursor is shown again where the editor has it.
+TEST(TerminalE2e, EditorCursorIsShownAgainAfterAStop) {
+    PtySession p;
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
+    open_editor(p);
+    const int col = p.cursor_col(), row = p.cursor_row();
+    p.terminate(SIGTSTP);
+    EXPECT_TRUE(p.wait_until([&] {
+        return p.alt_screen_leaves() == 1 && p.alt_screen() && p.cursor_visible() && p.cursor_col() == col &&
+               p.cursor_row() == row;
+    })) << p.screen_text();
+    p.terminate(SIGTERM);
+    EXPECT_EQ(p.wait_exit(), 128 + SIGTERM);
 }
 
 // Stopped without a word, and meanwhile a shell wrote over the grid and put
@@ -186,6 +287,23 @@ TEST(TerminalE2e, CommandLineHidesTheCursorWhileTheTextSounds) {
     ended.terminate();
     EXPECT_EQ(ended.wait_exit(), 128 + SIGTERM);
     EXPECT_TRUE(ended.cursor_visible());
+}
+
+// A stop while a command-line text sounds gives the shell its cursor; running
+// on, the cursor is hidden again.
+TEST(TerminalE2e, CommandLineStopShowsTheCursorUntilItRunsOn) {
+    PtyOptions options;
+    options.args = {"eeeeeeeeeeeeeeeeeeee"};
+    PtySession p(options);
+    ASSERT_TRUE(p.wait_until([&] { return !p.cursor_visible(); }));
+    const std::size_t before = p.output().size();
+    p.terminate(SIGTSTP);
+    ASSERT_TRUE(p.wait_until([&] { return p.output().find("\x1b[?25h\x1b[?25l", before) != std::string::npos; }))
+        << p.output().substr(before);
+    EXPECT_FALSE(p.cursor_visible());
+    p.terminate();
+    EXPECT_EQ(p.wait_exit(), 128 + SIGTERM);
+    EXPECT_TRUE(p.cursor_visible());
 }
 
 // Ctrl-C while a command-line text sounds: the reproach at once, and after the

@@ -202,6 +202,22 @@ TEST(MessageSounding, EmptyMessageReturnsAtOnce) {
     EXPECT_EQ(s.text(20, 15, 3), "   ");  // the buttons again
 }
 
+// The left button held on Signaliziraj with nothing to sound starts and ends
+// the sounding again and again without a key test: the program must sleep
+// until the mouse moves or lets go, not spin.
+TEST(MessageSounding, HeldButtonOnAnEmptyMessageWaitsForInput) {
+    ButtonsSession s("");
+    s.fake.input.mouse(25, 15, 1);
+    Move move{State::message_actions};
+    int steps = 0;
+    while (auto next = s.step(move)) {
+        move = *next;
+        if (++steps == 100) break;
+    }
+    EXPECT_LT(steps, 100);  // ended by the wait, its script having run out
+    EXPECT_EQ(s.fake.input.waits, 1);
+}
+
 // A key pressed while the first S sounds, at a virtual time inside it.
 struct StoppedSession : ButtonsSession {
     explicit StoppedSession(std::uint16_t key, std::uint64_t at_ms = 300) {

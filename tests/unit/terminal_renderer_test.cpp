@@ -2,6 +2,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/screen_renderer.h"
@@ -147,24 +149,79 @@ TEST(ScreenRenderer, CentresInALargerTerminal) {
     EXPECT_EQ(s.render(), "\x1b[2;3Hx\x1b[4 q\x1b[2;3H\x1b[?25h");
 }
 
+// The notice's lines, by the row each is placed on, from a render's bytes.
+std::vector<std::string> notice_lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (int row = 1;; ++row) {
+        std::string move = "\x1b[" + std::to_string(row) + ";1H";
+        std::size_t start = out.find(move, at);
+        if (start == std::string::npos) break;
+        start += move.size();
+        std::size_t end = out.find('\x1b', start);
+        lines.push_back(out.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        at = start;
+    }
+    return lines;
+}
+
 TEST(ScreenRenderer, SmallerTerminalShowsANoticeUntilResized) {
     Screen s({}, 24, 80);
     s.grid.at(1, 1).ch = 'x';
     EXPECT_EQ(s.render(), "");
     s.renderer.resize(24, 30);
-    EXPECT_EQ(s.render(), "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HPisko treba terminal od barem ");
+    EXPECT_TRUE(s.render().starts_with("\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HPisko treba terminal od barem"));
+    EXPECT_EQ(s.render(), "");
     s.renderer.resize(25, 80);
     std::string out = s.render();
     EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[37;40mx ")) << out.substr(0, 30);
 }
 
-TEST(ScreenRenderer, NoticeNamesTheSizes) {
-    ScreenRenderer r;
-    r.resize(20, 70);
-    CellGrid grid;
-    std::string out;
-    r.render(ScreenView{grid}, out);
-    EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HPisko treba terminal od barem 80 x 25; ovaj je 70 x 20.");
+// Shown whole at any width: wrapped at spaces, each line within the width,
+// the sizes and the way to more rows all there.
+TEST(ScreenRenderer, NoticeIsWrappedToTheWidth) {
+    const std::string whole =
+        "Pisko treba terminal od barem 80 x 25; ovaj je %c x %r. Povecajte prozor, npr. xterm -geometry 80x25, "
+        "ili u tmuxu ugasite statusnu liniju: tmux set status off.";
+    for (auto [rows, cols] : {std::pair{24, 80}, {20, 70}, {24, 30}, {24, 12}}) {
+        ScreenRenderer r;
+        r.resize(rows, cols);
+        CellGrid grid;
+        std::string out;
+        r.render(ScreenView{grid}, out);
+        std::string joined;
+        for (const std::string& line : notice_lines(out)) {
+            EXPECT_LE(line.size(), static_cast<std::size_t>(cols)) << line;
+            if (!joined.empty()) joined += ' ';
+            joined += line;
+        }
+        std::string expected = whole;
+        expected.replace(expected.find("%c"), 2, std::to_string(cols));
+        expected.replace(expected.find("%r"), 2, std::to_string(rows));
+        EXPECT_EQ(joined, expected) << cols;
+    }
+}
+
+// After someone else had the terminal, every assumption is dropped: the grid
+// drawn whole, the colours, the cursor's place, shape and visibility sent again.
+TEST(ScreenRenderer, ResetForgetsEverythingAboutTheTerminal) {
+    Screen s;
+    s.view.cursor_shape = 2;
+    s.view.cursor_col = 5;
+    s.view.cursor_row = 3;
+    EXPECT_EQ(s.render(), "\x1b[4 q\x1b[3;5H\x1b[?25h");
+    EXPECT_TRUE(s.renderer.cursor_shape_set());
+    s.renderer.reset();
+    std::string out = s.render();
+    EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[37;40m ")) << out.substr(0, 30);
+    EXPECT_TRUE(out.ends_with("\x1b[4 q\x1b[3;5H\x1b[?25h")) << out.substr(out.size() - 30);
+}
+
+TEST(ScreenRenderer, ShapeNotSetWhileTheCursorStaysHidden) {
+    Screen s;
+    s.grid.at(1, 1).ch = 'x';
+    s.render();
+    EXPECT_FALSE(s.renderer.cursor_shape_set());
 }
 
 }  // namespace

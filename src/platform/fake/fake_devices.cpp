@@ -34,13 +34,14 @@ bool FakeInput::key_waiting() {
     if (!polled_since_key_check_) {
         while (!script_.empty() && std::holds_alternative<MouseReport>(script_.front())) {
             aside_.push_back(std::get<MouseReport>(script_.front()));
-            script_.pop_front();
+            take_front();
         }
     }
     bool polled = polled_since_key_check_;
+    polled_before_ = polled;
     polled_since_key_check_ = false;
     if (!script_.empty() && std::holds_alternative<NoKey>(script_.front())) {
-        script_.pop_front();
+        take_front();
         return false;
     }
     if (script_.empty()) {
@@ -51,11 +52,19 @@ bool FakeInput::key_waiting() {
     return std::holds_alternative<std::uint16_t>(script_.front());
 }
 
+void FakeInput::wait_for_input() {
+    ++waits;
+    if (!taken_since_wait_ || empty()) throw ScriptExhausted{};
+    taken_since_wait_ = false;
+    // The key test after the wait belongs to the one before it.
+    polled_since_key_check_ = polled_since_key_check_ || polled_before_;
+}
+
 std::uint16_t FakeInput::read_key() {
     if (script_.empty() || !std::holds_alternative<std::uint16_t>(script_.front())) throw ScriptExhausted{};
     if (on_read_key) on_read_key();
     std::uint16_t k = std::get<std::uint16_t>(script_.front());
-    script_.pop_front();
+    take_front();
     return k;
 }
 
@@ -64,11 +73,12 @@ std::optional<MouseReport> FakeInput::next_mouse_report() {
     if (!aside_.empty()) {
         MouseReport r = aside_.front();
         aside_.pop_front();
+        taken_since_wait_ = true;
         return r;
     }
     if (!script_.empty() && std::holds_alternative<MouseReport>(script_.front())) {
         MouseReport r = std::get<MouseReport>(script_.front());
-        script_.pop_front();
+        take_front();
         return r;
     }
     return std::nullopt;

@@ -43,13 +43,24 @@ public:
     std::function<void()> on_read_key;
 
     bool key_waiting() override;
+    // The scripted input has all come already: a wait returns at once, but a
+    // second one with nothing taken meanwhile would sleep for ever.
+    void wait_for_input() override;
     std::uint16_t read_key() override;
     std::optional<MouseReport> next_mouse_report() override;
+    int waits = 0;  // how often the program slept for input
 
 private:
+    void take_front() {
+        script_.pop_front();
+        taken_since_wait_ = true;
+    }
+
     std::deque<Event> script_;
+    bool taken_since_wait_ = true;
     std::deque<MouseReport> aside_;  // reports passed while a state read only keys
     bool polled_since_key_check_ = true;
+    bool polled_before_ = true;  // as it stood at the last key test
 };
 
 // One tone edge on the virtual clock: frequency 0 is silence.

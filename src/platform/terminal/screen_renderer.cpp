@@ -42,14 +42,17 @@ void append_utf8(char32_t cp, std::string& out) {
 void ScreenRenderer::resize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
-    full_ = true;
-    notice_shown_ = false;
+    reset();
 }
 
-void ScreenRenderer::forget_terminal_state() {
+void ScreenRenderer::reset() {
+    full_ = true;
+    notice_shown_ = false;
     attr_ = -1;
     row_ = col_ = 0;
     line_drawing_ = -1;
+    shape_ = -1;
+    cursor_visible_ = -1;
 }
 
 void ScreenRenderer::use_line_drawing(bool on, std::string& out) {
@@ -99,15 +102,31 @@ void ScreenRenderer::put_glyph(std::uint8_t ch, std::string& out) {
 }
 
 void ScreenRenderer::notice(std::string& out) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "Pisko treba terminal od barem %d x %d; ovaj je %d x %d.", kScreenCols,
-                  kScreenRows, cols_, rows_);
-    std::string text(buf);
-    if (cols_ > 0 && text.size() > static_cast<std::size_t>(cols_)) text.resize(static_cast<std::size_t>(cols_));
-    out += "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1H";
-    forget_terminal_state();
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "Pisko treba terminal od barem %d x %d; ovaj je %d x %d. Povecajte prozor, npr. "
+                  "xterm -geometry %dx%d, ili u tmuxu ugasite statusnu liniju: tmux set status off.",
+                  kScreenCols, kScreenRows, cols_, rows_, kScreenCols, kScreenRows);
+    reset();
+    out += "\x1b[0m\x1b[2J\x1b[?25l";
     if (!options_.utf8 && options_.line_drawing) use_line_drawing(false, out);
-    out += text;
+    // Wrapped at spaces to the terminal's width (a longer word is cut into
+    // pieces), so that a narrow terminal shows it whole.
+    const std::size_t width = static_cast<std::size_t>(cols_ > 0 ? cols_ : kScreenCols);
+    std::string_view text(buf);
+    for (int row = 1; !text.empty() && (rows_ <= 0 || row <= rows_); ++row) {
+        std::size_t take = text.size();
+        if (take > width) {
+            take = text.rfind(' ', width);
+            if (take == std::string_view::npos || take == 0) take = width;
+        }
+        char at[32];
+        std::snprintf(at, sizeof at, "\x1b[%d;1H", row);
+        out += at;
+        out += text.substr(0, take);
+        text.remove_prefix(take);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
     cursor_visible_ = 0;
     notice_shown_ = true;
 }
@@ -121,7 +140,8 @@ void ScreenRenderer::render(const ScreenView& view, std::string& out) {
     notice_shown_ = false;
     if (full_) {
         out += "\x1b[0m\x1b[2J";
-        forget_terminal_state();
+        attr_ = -1;
+        row_ = col_ = 0;
     }
     const int top = (rows_ - kScreenRows) / 2, left = (cols_ - kScreenCols) / 2;
     const bool pointer = view.pointer_visible && view.pointer_col >= 1 && view.pointer_col <= kScreenCols &&
@@ -153,6 +173,7 @@ void ScreenRenderer::cursor(const ScreenView& view, std::string& out) {
     if (shape_ != view.cursor_shape) {
         out += view.cursor_shape == 1 ? "\x1b[2 q" : "\x1b[4 q";  // steady block, steady underline
         shape_ = view.cursor_shape;
+        shape_set_ = true;
     }
     move_to((rows_ - kScreenRows) / 2 + view.cursor_row, (cols_ - kScreenCols) / 2 + view.cursor_col, out);
     if (cursor_visible_ != 1) out += "\x1b[?25h";

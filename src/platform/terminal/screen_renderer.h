@@ -23,6 +23,11 @@ public:
 
     // The terminal's size; the next frame is drawn whole.
     void resize(int rows, int cols);
+    // Someone else may have changed the terminal (a shell while the program
+    // was stopped): nothing known of it holds, the next frame is drawn whole.
+    void reset();
+    // True once a frame has set the cursor's shape.
+    bool cursor_shape_set() const { return shape_set_; }
     bool fits() const { return rows_ >= kScreenRows && cols_ >= kScreenCols; }
 
     // Appends to out what turns the last frame into this one.
@@ -35,7 +40,6 @@ private:
     void use_line_drawing(bool on, std::string& out);
     void cursor(const ScreenView& view, std::string& out);
     void notice(std::string& out);
-    void forget_terminal_state();
 
     RenderOptions options_;
     int rows_ = kScreenRows, cols_ = kScreenCols;
@@ -48,6 +52,7 @@ private:
     int shape_ = -1;
     int cursor_visible_ = -1;
     int line_drawing_ = -1;  // whether the line-drawing set is designated
+    bool shape_set_ = false;
 };
 
 }  // namespace pisko

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,9 +13,11 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <limits>
 
 #include "platform/posix/posix_devices.h"
 
@@ -24,22 +27,26 @@ namespace {
 
 // Alternate screen, no autowrap (the bottom-right cell never scrolls), hidden
 // cursor, any-event mouse tracking with SGR reports, and Alt sent as an ESC
-// prefix by xterm (its own setting saved first).
-constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?1036s\x1b[?1036h";
-// The same undone in reverse order, the cursor back in the terminal's own shape.
-constexpr char kGiveBack[] = "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[0m\x1b(B\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// prefix by xterm (its own setting is saved once, when the program opens the
+// terminal, by kSaveMeta).
+constexpr char kSaveMeta[] = "\x1b[?1036s";
+constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?1036h";
+// The same undone in reverse order. The cursor's shape is reset to the
+// terminal's own only when the program changed it, so a user's steady cursor
+// does not come back blinking.
+constexpr char kGiveBackModes[] = "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[0m\x1b(B";
+constexpr char kResetShape[] = "\x1b[0 q";
+constexpr char kGiveBackScreen[] = "\x1b[?25h\x1b[?7h\x1b[?1049l";
 
-// The pause of a key_waiting that has nothing to report: input ends it at once,
-// so it only bounds how often an idle program wakes up.
-constexpr int kIdleWaitMs = 100;
-constexpr std::int64_t kLoopGapMs = 2;
 // Longer than any pause between two looks of a state that polls.
 constexpr std::int64_t kBusyMs = 50;
 constexpr std::size_t kMaxKeys = 1024;
 constexpr std::size_t kTypeAheadKeys = 15;
 constexpr std::size_t kMaxMouseReports = 64;
+constexpr long kLongestEscDelayMs = 10000;
 
 constexpr char kShowCursor[] = "\x1b[?25h";
+constexpr char kHideCursor[] = "\x1b[?25l";
 
 // What a signal handler needs to give the terminal back: only a global reaches it.
 struct SavedTerminal {
@@ -47,20 +54,42 @@ struct SavedTerminal {
     bool restore_modes = false;  // raw mode to undo, not only a hidden cursor
     int in_fd = -1, out_fd = -1;
     volatile sig_atomic_t active = 0;
+    volatile sig_atomic_t shape_changed = 0;  // the cursor's shape was set
 };
 SavedTerminal g_saved;
 volatile sig_atomic_t g_resized = 0;
 // Set when the program runs on after a stop: the terminal is to be taken back.
 volatile sig_atomic_t g_continued = 0;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::size_t kSignalCount = std::size(kEndingSignals);
-struct sigaction g_previous[kSignalCount];
-bool g_installed[kSignalCount];
+// By signal number: what was there before, and whether the handler is in.
+struct sigaction g_previous[NSIG];
+bool g_installed[NSIG];
 struct sigaction g_previous_winch;
 struct sigaction g_previous_tstp, g_previous_cont;
 bool g_stop_handlers = false;
 std::terminate_handler g_previous_terminate = nullptr;
+
+// Every signal whose default action ends the process, but SIGINT, which is the
+// program's break, and SIGKILL, which cannot be caught.
+bool ends_the_process(int sig) {
+    switch (sig) {
+    case SIGHUP: case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT: case SIGBUS: case SIGFPE:
+    case SIGUSR1: case SIGSEGV: case SIGUSR2: case SIGPIPE: case SIGALRM: case SIGTERM: case SIGSTKFLT:
+    case SIGXCPU: case SIGXFSZ: case SIGVTALRM: case SIGPROF: case SIGIO: case SIGPWR: case SIGSYS:
+        return true;
+    default:
+        return sig >= SIGRTMIN && sig <= SIGRTMAX;
+    }
+}
+
+// The terminal is gone (end of file or an error on it): the program ends as
+// on a hangup, even where hangups are ignored, and writes nothing more to it.
+[[noreturn]] void end_without_terminal() {
+    g_saved.active = 0;
+    signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+    _exit(128 + SIGHUP);
+}
 
 void write_raw(int fd, const char* p, std::size_t n) {
     while (n > 0) {
@@ -78,7 +107,9 @@ void give_back() {
     g_saved.active = 0;
     int saved_errno = errno;
     if (g_saved.restore_modes) {
-        write_raw(g_saved.out_fd, kGiveBack, sizeof kGiveBack - 1);
+        write_raw(g_saved.out_fd, kGiveBackModes, sizeof kGiveBackModes - 1);
+        if (g_saved.shape_changed) write_raw(g_saved.out_fd, kResetShape, sizeof kResetShape - 1);
+        write_raw(g_saved.out_fd, kGiveBackScreen, sizeof kGiveBackScreen - 1);
         // Discards unread input too, so no mouse report lands in the shell.
         tcsetattr(g_saved.in_fd, TCSAFLUSH, &g_saved.original);
     } else {
@@ -89,15 +120,20 @@ void give_back() {
 
 void on_ending_signal(int sig) {
     give_back();
-    for (std::size_t i = 0; i < kSignalCount; ++i)
-        if (kEndingSignals[i] == sig) sigaction(sig, &g_previous[i], nullptr);
+    sigaction(sig, &g_previous[sig], nullptr);
     // Taken, with the disposition the program started with, once this handler returns.
     raise(sig);
 }
 
-void on_winch(int) { g_resized = 1; }
+void on_winch(int) {
+    g_resized = 1;
+    WakePipe::notify();
+}
 
-void on_continue(int) { g_continued = 1; }
+void on_continue(int) {
+    g_continued = 1;
+    WakePipe::notify();
+}
 
 void on_stop_request(int) {
     int saved_errno = errno;
@@ -114,9 +150,15 @@ void on_stop_request(int) {
     sigaddset(&tstp, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     raise(SIGTSTP);
-    // Running again, stopped or not: the terminal is to be taken back.
+    // Running again, stopped or not: the terminal is to be taken back, the
+    // full screen by the program at its next look, a hidden cursor at once.
     sigaction(SIGTSTP, &mine, nullptr);
+    if (!g_saved.restore_modes && !g_saved.active) {
+        write_raw(g_saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
+        g_saved.active = 1;
+    }
     g_continued = 1;
+    WakePipe::notify();
     errno = saved_errno;
 }
 
@@ -129,12 +171,14 @@ void on_stop_request(int) {
 void install_handlers() {
     struct sigaction sa {};
     sa.sa_handler = on_ending_signal;
-    sigemptyset(&sa.sa_mask);
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-        g_installed[i] = false;
-        if (sigaction(kEndingSignals[i], nullptr, &g_previous[i]) != 0) continue;
-        if (g_previous[i].sa_handler == SIG_IGN) continue;  // as under nohup: stay out of the way
-        g_installed[i] = sigaction(kEndingSignals[i], &sa, nullptr) == 0;
+    // A second signal waits until the first has given the terminal back.
+    sigfillset(&sa.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        g_installed[sig] = false;
+        if (!ends_the_process(sig)) continue;
+        if (sigaction(sig, nullptr, &g_previous[sig]) != 0) continue;
+        if (g_previous[sig].sa_handler == SIG_IGN) continue;  // as under nohup: stay out of the way
+        g_installed[sig] = sigaction(sig, &sa, nullptr) == 0;
     }
     struct sigaction winch {};
     winch.sa_handler = on_winch;
@@ -143,7 +187,6 @@ void install_handlers() {
     g_previous_terminate = std::set_terminate(on_terminate);
 }
 
-// Only the full screen needs giving back around a stop.
 void install_stop_handlers() {
     g_continued = 0;
     g_stop_handlers = sigaction(SIGTSTP, nullptr, &g_previous_tstp) == 0 && g_previous_tstp.sa_handler != SIG_IGN;
@@ -164,8 +207,8 @@ void remove_stop_handlers() {
 }
 
 void remove_handlers() {
-    for (std::size_t i = 0; i < kSignalCount; ++i)
-        if (g_installed[i]) sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (g_installed[sig]) sigaction(sig, &g_previous[sig], nullptr);
     sigaction(SIGWINCH, &g_previous_winch, nullptr);
     std::set_terminate(g_previous_terminate);
 }
@@ -206,6 +249,16 @@ std::int64_t now_ms() {
 
 }  // namespace
 
+std::optional<int> esc_delay_ms(const char* value) {
+    if (!value || !*value) return std::nullopt;
+    long ms = 0;
+    for (const char* p = value; *p; ++p) {
+        if (*p < '0' || *p > '9') return std::nullopt;
+        ms = std::min<long>(ms * 10 + (*p - '0'), kLongestEscDelayMs);
+    }
+    return static_cast<int>(ms);
+}
+
 Terminal::~Terminal() {
     if (open_) close({});
     show_cursor();
@@ -216,13 +269,16 @@ void Terminal::hide_cursor() {
     g_saved.restore_modes = false;
     g_saved.out_fd = out_fd_;
     install_handlers();
+    // Ctrl-Z gives the shell its cursor back; it is hidden again on fg.
+    install_stop_handlers();
     g_saved.active = 1;
-    write_all("\x1b[?25l");
+    write_all(kHideCursor);
     cursor_hidden_ = true;
 }
 
 void Terminal::show_cursor() {
     if (!cursor_hidden_) return;
+    remove_stop_handlers();
     give_back();
     remove_handlers();
     cursor_hidden_ = false;
@@ -234,9 +290,11 @@ bool Terminal::open() {
     if (!isatty(in_fd_) || !isatty(out_fd_)) return false;
     termios original{};
     if (tcgetattr(in_fd_, &original) != 0) return false;
+    WakePipe::open();
 
     g_saved.original = original;
     g_saved.restore_modes = true;
+    g_saved.shape_changed = 0;
     g_saved.in_fd = in_fd_;
     g_saved.out_fd = out_fd_;
     install_handlers();
@@ -253,12 +311,18 @@ bool Terminal::open() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcsetattr(in_fd_, TCSANOW, &raw);  // keys typed ahead stay
+    write_all(kSaveMeta);
     write_all(kTakeOver);
 
     const bool utf8 = locale_is_utf8();
     renderer_ = ScreenRenderer(RenderOptions{utf8, truecolor(), line_drawing()});
-    decoder_ = KeyDecoder(DecoderOptions{decoder_.esc_delay_ms(), utf8});
+    // The Esc wait as the user set it for curses programs, when set.
+    DecoderOptions keys;
+    keys.esc_delay_ms = esc_delay_ms(std::getenv("ESCDELAY")).value_or(kDefaultEscDelayMs);
+    keys.utf8 = utf8;
+    decoder_ = KeyDecoder(keys);
     g_resized = 1;
+    size_asked_ = false;
     open_ = true;
     return true;
 }
@@ -279,8 +343,11 @@ void Terminal::take_back_after_stop() {
     g_saved.active = 1;
     tcsetattr(in_fd_, TCSANOW, &raw_);
     write_all(kTakeOver);
-    // The shell has written over the grid meanwhile, and the window may have
-    // changed: the next frame is drawn whole at the size it has now.
+    // The shell has written over the grid and set the cursor and attributes as
+    // it liked meanwhile, and the window may have changed: nothing the renderer
+    // knew of the terminal holds, and the next frame is drawn whole at the size
+    // the window has now.
+    renderer_.reset();
     g_resized = 1;
 }
 
@@ -295,6 +362,15 @@ void Terminal::follow_size() {
         rows_ = kScreenRows;
         cols_ = kScreenCols;
     }
+    // A window that starts too small (a stock xterm, a tmux pane under its
+    // status line) is asked once to grow; a terminal that refuses ignores it
+    // and the notice stays. Never asked to shrink, nor after the user resized.
+    if (!size_asked_ && (rows_ < kScreenRows || cols_ < kScreenCols)) {
+        char ask[32];
+        std::snprintf(ask, sizeof ask, "\x1b[8;%d;%dt", std::max(rows_, kScreenRows), std::max(cols_, kScreenCols));
+        write_all(ask);
+    }
+    size_asked_ = true;
     renderer_.resize(rows_, cols_);
 }
 
@@ -304,20 +380,27 @@ void Terminal::present(const ScreenView& view) {
     follow_size();
     frame_.clear();
     renderer_.render(view, frame_);
-    if (!frame_.empty()) drawn_ = true;
-    write_all(frame_);
+    if (renderer_.cursor_shape_set()) g_saved.shape_changed = 1;
+    write_frame(frame_);
 }
 
 void Terminal::bell() { write_all("\a"); }
 
 void Terminal::write_all(std::string_view bytes) { write_raw(out_fd_, bytes.data(), bytes.size()); }
 
+void Terminal::write_frame(std::string_view bytes) {
+    if (bytes.empty()) return;
+    // A stop asked for meanwhile waits for the frame's end, so no part of the
+    // frame lands on the shell's screen after the terminal was given back.
+    sigset_t stop, before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, &before);
+    write_all(bytes);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 void Terminal::read_input(int wait_ms) {
-    if (lost_) {
-        // No terminal to wait on any more: still wait, never spin.
-        poll(nullptr, 0, wait_ms);
-        return;
-    }
     pollfd p{in_fd_, POLLIN, 0};
     int ready = poll(&p, 1, 0);
     // Input that was already waiting when the program comes back from a while
@@ -335,11 +418,7 @@ void Terminal::read_input(int wait_ms) {
             backlog_ = came_meanwhile && n == static_cast<ssize_t>(sizeof buf);
         }
         bool failed = n < 0 && errno != EINTR && errno != EAGAIN;
-        if (n <= 0 && (failed || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) {
-            // The terminal is gone: end as on a hangup, unless hangups are ignored.
-            lost_ = true;
-            raise(SIGHUP);
-        }
+        if (n <= 0 && (failed || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) end_without_terminal();
     }
     decoder_.settle(now_ms());
     take_decoded();
@@ -357,6 +436,7 @@ void Terminal::read_input(int wait_ms) {
 void Terminal::take_decoded() {
     const int top = std::max(0, (rows_ - kScreenRows) / 2), left = std::max(0, (cols_ - kScreenCols) / 2);
     while (auto in = decoder_.next()) {
+        arrived_ = true;
         switch (in->kind) {
         case TerminalInput::Kind::key:
             if (keys_.size() < kMaxKeys) keys_.push_back(in->key);
@@ -385,27 +465,11 @@ void Terminal::take_decoded() {
 bool Terminal::key_waiting() {
     if (!open_) return false;
     take_back_after_stop();
-    // Mouse reports still queued for a state that is polling the mouse are
-    // handed out without delay; a state that reads only keys still waits.
-    bool polling = mouse_taken_ && !mice_.empty();
-    mouse_taken_ = false;
-    // Only a caller asking again at once with nothing new on the screen is
-    // polling in a loop and gets the pause; one that checks between sounded
-    // characters is answered at once, so the pause never lengthens a gap of the
-    // Morse code, even when a unit of 0 ms makes the characters take no time.
-    bool asked_again = now_ms() - last_answer_ms_ < kLoopGapMs && !drawn_;
-    drawn_ = false;
-    int wait = 0;
-    if (keys_.empty() && !polling && asked_again) {
-        wait = kIdleWaitMs;
-        if (auto deadline = decoder_.deadline())
-            wait = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, kIdleWaitMs));
-    }
-    read_input(wait);
+    read_input(0);
     // An Esc that came while nobody read may be the Esc key or the start of a
     // sequence: it is settled now, so a caller that checks only once (between
     // sounded characters) sees the key at once, not one character later.
-    const std::int64_t give_up = now_ms() + KeyDecoder::kEscTimeoutMs;
+    const std::int64_t give_up = now_ms() + decoder_.esc_delay_ms();
     while (keys_.empty() && decoder_.deadline() && now_ms() <= give_up)
         read_input(static_cast<int>(std::clamp<std::int64_t>(*decoder_.deadline() - now_ms(), 0, give_up - now_ms())));
     // A state that reads keys without looking at the mouse (an entry field, a
@@ -413,9 +477,33 @@ bool Terminal::key_waiting() {
     // driver that nobody asks does: only where the mouse is now, and what it
     // holds, is left for the next state that polls it.
     if (!mouse_asked_ && mice_.size() > 1) mice_.erase(mice_.begin(), mice_.end() - 1);
+    mouse_asked_before_ = mouse_asked_;
     mouse_asked_ = false;
-    last_answer_ms_ = now_ms();
     return !keys_.empty();
+}
+
+void Terminal::wait_for_input() {
+    if (!open_) return;
+    // The key test after the wait belongs to the one before it.
+    mouse_asked_ = mouse_asked_ || mouse_asked_before_;
+    // Input read by a look of another kind (a key read by a mouse poll) has
+    // not been seen by the state yet: one more round of looks, no sleep.
+    if (arrived_) {
+        arrived_ = false;
+        return;
+    }
+    // The terminal, and the pipe that the break, resize and continue signals
+    // write to; only an Esc still to be decided sets a timeout.
+    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {WakePipe::read_fd(), POLLIN, 0}};
+    int timeout = -1;
+    if (auto deadline = decoder_.deadline())
+        timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, std::numeric_limits<int>::max()));
+    poll(fds, 2, timeout);
+    if (fds[1].revents) WakePipe::drain();
+    // Input that woke the wait came while the program looked.
+    last_look_ms_ = now_ms();
+    read_input(0);
+    arrived_ = false;
 }
 
 std::uint16_t Terminal::read_key() {
@@ -433,7 +521,6 @@ std::optional<MouseReport> Terminal::next_mouse_report() {
     if (mice_.empty()) return std::nullopt;
     MouseReport m = mice_.front();
     mice_.pop_front();
-    mouse_taken_ = true;
     return m;
 }
 

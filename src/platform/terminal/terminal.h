@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/display.h"
@@ -12,10 +13,15 @@
 
 namespace pisko {
 
+// ESCDELAY as curses programs read it: the wait in milliseconds that tells a
+// lone Esc from the start of a key's sequence; none when unset or not a number.
+std::optional<int> esc_delay_ms(const char* value);
+
 // The controlling terminal as screen, keyboard and mouse: raw mode on the
 // alternate screen, mouse tracking on, given back on every way out (close,
-// destruction, SIGTERM, SIGHUP, SIGQUIT, a crash or std::terminate), and
-// for the while it is stopped by SIGTSTP, taken back when it runs on.
+// destruction, any signal that ends the process, a crash or std::terminate),
+// and for the while it is stopped by SIGTSTP, taken back when it runs on.
+// When the terminal itself is gone the process ends as on a hangup.
 class Terminal : public Display, public InputDevice {
 public:
     explicit Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -35,6 +41,7 @@ public:
     void bell() override;
 
     bool key_waiting() override;
+    void wait_for_input() override;
     std::uint16_t read_key() override;
     std::optional<MouseReport> next_mouse_report() override;
 
@@ -45,15 +52,15 @@ private:
     void follow_size();
     void take_back_after_stop();
     void write_all(std::string_view bytes);
+    void write_frame(std::string_view bytes);
 
     int in_fd_, out_fd_;
     bool open_ = false;
     bool cursor_hidden_ = false;
-    bool lost_ = false;         // the terminal hung up
-    bool mouse_taken_ = false;  // a mouse report was taken since the last key_waiting
     bool mouse_asked_ = false;  // the mouse was polled since the last key_waiting
-    bool drawn_ = false;        // the screen changed since the last key_waiting
-    std::int64_t last_answer_ms_ = 0;  // when key_waiting last answered
+    bool mouse_asked_before_ = false;  // ... and before it
+    bool size_asked_ = false;   // the window was asked once to grow
+    bool arrived_ = false;      // input was decoded since the last wait
     std::int64_t last_look_ms_ = 0;    // when the input was last read
     bool backlog_ = false;             // input that came meanwhile is still unread
     KeyDecoder decoder_;
