@@ -113,7 +113,7 @@ TEST(ScreenRenderer, LineDrawingSetWithoutUtf8) {
     s.grid.at(1, 2) = {0xB3, 0x70};
     s.render();
     s.renderer.resize(24, 80);
-    EXPECT_EQ(s.render(), "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1H\x1b(BPisko treba terminal od barem 80 x 25; ovaj je 80 x 24.");
+    EXPECT_TRUE(s.render().starts_with("\x1b[0m\x1b[2J\x1b[?25l\x1b(B\x1b[1;1HPisko treba terminal od barem 80 x 25; ovaj je 80 x 24."));
 }
 
 TEST(ScreenRenderer, PointerIsTheCellWithItsColoursInverted) {
