@@ -73,10 +73,16 @@ struct IntReader {
     }
 };
 
-std::string parameter_file_path(const Context& ctx) {
-    std::string dir = ctx.start.path();
-    if (dir.back() != '/') dir += '/';
-    return dir + kParameterFileName;
+// The values stand in the first lines: this much of the file decides, so a huge
+// file costs no more time or memory than a small one.
+constexpr std::size_t kParameterFileReadLimit = 4096;
+
+FileResult read_parameter_file(Context& ctx, std::string& contents) {
+    contents.clear();
+    return ctx.dev.files.read_start_file(kParameterFileName, [&contents](std::string_view piece) {
+        contents.append(piece.substr(0, kParameterFileReadLimit - contents.size()));
+        return contents.size() < kParameterFileReadLimit;
+    });
 }
 
 }  // namespace
@@ -107,12 +113,11 @@ std::string parameter_file_text(std::int16_t frequency_hz, std::int16_t unit_ms)
 }
 
 void load_parameters(Context& ctx) {
-    const std::string path = parameter_file_path(ctx);
     // The second pass reads back the file the first one wrote; should even that
     // fail, the factory values stand rather than looping forever.
     for (int pass = 0; pass < 2; ++pass) {
         std::string contents;
-        if (ctx.dev.files.read_file(path, contents).ok()) {
+        if (read_parameter_file(ctx, contents).ok()) {
             if (auto values = parse_parameter_file(contents)) {
                 ctx.params.frequency_hz = values->frequency_hz;
                 ctx.params.unit_ms = values->unit_ms;
@@ -129,8 +134,8 @@ void load_parameters(Context& ctx) {
 
 void save_parameters(Context& ctx) {
     ctx.disk_error_context = 1;
-    FileResult result = ctx.dev.files.replace_file(
-        parameter_file_path(ctx), parameter_file_text(ctx.params.frequency_hz, ctx.params.unit_ms));
+    FileResult result = ctx.dev.files.replace_start_file(
+        kParameterFileName, parameter_file_text(ctx.params.frequency_hz, ctx.params.unit_ms));
     if (result.ok()) return;
     if (ctx.disk_hook_installed && is_disk_error(result.error, DiskOperation::write)) {
         record_disk_error(ctx, result.error, DiskOperation::write);
@@ -140,10 +145,7 @@ void save_parameters(Context& ctx) {
     parameter_file_error_box(ctx);
 }
 
-void return_to_start_place(Context& ctx) {
-    ctx.dev.files.change_dir("/");
-    if (!ctx.start.dir.empty()) ctx.dev.files.change_dir(ctx.start.dir);
-}
+void return_to_start_place(Context& ctx) { ctx.dev.files.change_to_start_dir(); }
 
 void black_screen_at_start_place(Context& ctx) {
     Console& con = ctx.con;

@@ -385,7 +385,7 @@ TEST(MessageSaving, DiskErrorGoesToTheRecoveryAndTheEntryStartsAgainInTheBox) {
         SaveSession s;
         int failing = error;
         s.fake.files.fault = [&failing](FakeFiles::Op op, const std::string&) {
-            return op == FakeFiles::Op::write ? failing : 0;
+            return op == FakeFiles::Op::replace ? failing : 0;
         };
         const auto files_before = s.fake.files.files;
         EXPECT_EQ(s.enter_name("m"), Move{State::disk_error_recovery}) << text;
