@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "e2e/wav_reading.h"
 
@@ -46,6 +49,32 @@ TEST(FilesE2e, NamedPipeIsNoMessageFile) {
     ASSERT_TRUE(p.wait_for_text(11, "(d/n)?")) << p.screen_text();
     p.send("d");
     EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// Started with standard output closed, Pisko writes its usage text nowhere
+// rather than into the sound file that would otherwise take descriptor 1.
+TEST(FilesE2e, ClosedStandardOutputTakesNoFileOfPiskos) {
+    char pattern[] = "/tmp/pisko-closed-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern, wav = dir + "/out.wav";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(STDOUT_FILENO);
+        if (::chdir(dir.c_str()) != 0) ::_exit(99);
+        ::setenv("PISKO_AUDIO", ("wav:" + wav).c_str(), 1);
+        ::execl(PISKO_BINARY, "pisko", "/?", static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string written = read_all(wav);
+    ::unlink(wav.c_str());
+    ::unlink((dir + "/pisko.cfg").c_str());
+    ::rmdir(dir.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(written.find("Pisko ver1.0t"), std::string::npos);
+    EXPECT_EQ(written.substr(0, 4), "RIFF");
 }
 
 }  // namespace

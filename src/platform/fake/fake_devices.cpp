@@ -152,6 +152,7 @@ FileResult FakeFiles::read_file_start(const std::string& path, const FileSink& t
     while (!rest.empty()) {
         std::string_view piece = rest.substr(0, 4096);
         rest.remove_prefix(piece.size());
+        bytes_read += piece.size();
         if (!take(piece)) break;
     }
     return {};

@@ -163,6 +163,7 @@ public:
     std::map<std::string, bool> dirs;          // absolute path -> writable
     // Returns an errno value to make the call fail, or 0 to let it run.
     std::function<int(Op, const std::string& absolute_path)> fault;
+    std::size_t bytes_read = 0;  // handed to readers, all files together
 
 private:
     std::string in_start_dir(const std::string& name) const;

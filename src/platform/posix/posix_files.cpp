@@ -222,6 +222,18 @@ FileResult open_place(const std::string& path, Place& place) {
 
 }  // namespace
 
+void open_missing_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is this one: the ones below are open by now.
+        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 PosixFiles::~PosixFiles() {
     if (start_dir_ >= 0) ::close(start_dir_);
 }

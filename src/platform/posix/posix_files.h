@@ -3,6 +3,11 @@
 
 namespace pisko {
 
+// Opens each of standard input, output and error that is closed on /dev/null,
+// so that no file opened later takes its number and receives what was meant
+// for the terminal. Called first thing at start-up.
+void open_missing_standard_descriptors();
+
 // The Linux file tree through POSIX calls.
 class PosixFiles : public FileSystem {
 public:
