@@ -3,15 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace pisko {
 
@@ -126,20 +129,52 @@ FileResult create_new_file(int dir, NewFile& file) {
     return {EEXIST};
 }
 
-// Gives an unnamed file a temporary name, so that it can be renamed over the old one.
-FileResult name_new_file(int dir, NewFile& file) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(file.fd.get());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temporary_name();
-        int linked = ::linkat(file.fd.get(), "", dir, name.c_str(), AT_EMPTY_PATH);
-        if (linked != 0 && errno != EEXIST) linked = ::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked == 0) {
-            file.name = name;
-            return {};
+// Links the unnamed file under the first free one of the temporary names and
+// renames that over name: the errno value of a failure, else 0. Only system
+// calls, so that it may run in a child process.
+int link_and_rename(int dir, int fd, const char* proc, const std::vector<std::string>& temporary, const char* name) {
+    for (const std::string& t : temporary) {
+        int linked = ::linkat(fd, "", dir, t.c_str(), AT_EMPTY_PATH);
+        if (linked != 0 && errno != EEXIST) linked = ::linkat(AT_FDCWD, proc, dir, t.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
         }
-        if (errno != EEXIST) return {errno};
+        if (::renameat(dir, t.c_str(), dir, name) == 0) return 0;
+        int e = errno;
+        ::unlinkat(dir, t.c_str(), 0);
+        return e;
     }
-    return {EEXIST};
+    return EEXIST;
+}
+
+// Puts the unnamed file under name. There is no call that links a file over
+// an existing name, so for a moment the file has a temporary name; the link
+// and the rename run in a child process with every signal blocked, so that
+// Pisko killed at that moment leaves no temporary name behind: the child
+// finishes the rename.
+FileResult put_unnamed_in_place(int dir, const NewFile& file, const std::string& name) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(file.fd.get());
+    std::vector<std::string> temporary;
+    for (int i = 0; i < 8; ++i) temporary.push_back(temporary_name());
+    sigset_t all, before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(link_and_rename(dir, file.fd.get(), proc.c_str(), temporary, name.c_str()));
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (child < 0) return {link_and_rename(dir, file.fd.get(), proc.c_str(), temporary, name.c_str())};
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        // The status is lost (children reaped elsewhere): the name tells.
+        struct stat ours {}, there {};
+        bool placed = ::fstat(file.fd.get(), &ours) == 0 && ::fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      ours.st_ino == there.st_ino && ours.st_dev == there.st_dev;
+        return {placed ? 0 : EIO};
+    }
+    if (!WIFEXITED(status)) return {EIO};
+    return {WEXITSTATUS(status)};
 }
 
 // For a directory that cannot take a new file: the old file is overwritten
@@ -188,13 +223,18 @@ FileResult replace_at(int dir, const std::string& name, std::string_view content
     result = set_mode(file.fd.get(), had_regular ? &old : nullptr);
     if (result.ok()) result = write_all(file.fd.get(), contents);
     if (result.ok()) result = sync(file.fd.get());
-    if (result.ok() && file.name.empty()) result = name_new_file(dir, file);
-    FileResult closed = file.fd.close();
-    if (result.ok()) result = closed;
-    if (result.ok() && ::renameat(dir, file.name.c_str(), dir, name.c_str()) != 0) result = {errno};
-    if (!result.ok()) {
-        if (!file.name.empty()) ::unlinkat(dir, file.name.c_str(), 0);
-        return result;
+    if (file.name.empty()) {
+        // The unnamed file needs its descriptor to be linked; once fsync has
+        // succeeded, its close can lose nothing.
+        if (result.ok()) result = put_unnamed_in_place(dir, file, name);
+        if (!result.ok()) return result;
+    } else {
+        if (result.ok()) result = file.fd.close();
+        if (result.ok() && ::renameat(dir, file.name.c_str(), dir, name.c_str()) != 0) result = {errno};
+        if (!result.ok()) {
+            ::unlinkat(dir, file.name.c_str(), 0);
+            return result;
+        }
     }
     // The rename itself reaches the disk with the directory.
     ::fsync(dir);
