@@ -172,7 +172,8 @@ void show_parameter_file_error(Context& ctx) {
 void parameter_file_error_box(Context& ctx) {
     // Without a terminal there is no box to show: say it on standard error.
     if (!ctx.interactive && !ctx.dev.display.is_open() && !ctx.dev.display.open()) {
-        ctx.dev.err.write("pisko: datoteka pisko.cfg se ne moze zapisati u " + ctx.start.path() + "\n");
+        const std::string where = ctx.start.named ? ctx.start.path() : "pocetni direktorij";
+        ctx.dev.err.write("pisko: datoteka pisko.cfg se ne moze zapisati u " + where + "\n");
         return_to_start_place(ctx);
         throw ProgramEnd{1, {}};
     }

@@ -43,7 +43,8 @@ public:
     // sync and the close checked, then a rename over the name. A symlink is
     // replaced as a name; its target is never written.
     virtual FileResult replace_file(const std::string& path, std::string_view contents) = 0;
-    virtual std::string current_dir() = 0;  // absolute, "/" separated
+    // Absolute, "/" separated; empty when the directory has no name (deleted).
+    virtual std::string current_dir() = 0;
     virtual FileResult change_dir(const std::string& path) = 0;
     // The entries of the current directory, "." and ".." first, then by name.
     virtual FileResult list_dir(std::vector<DirEntry>& entries) = 0;

@@ -291,7 +291,7 @@ FileResult PosixFiles::replace_file(const std::string& path, std::string_view co
 std::string PosixFiles::current_dir() {
     // Without a length limit: a directory deeper than PATH_MAX still has a name.
     std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-    if (cwd == nullptr || cwd.get()[0] != '/') return "/";
+    if (cwd == nullptr || cwd.get()[0] != '/') return {};
     return cwd.get();
 }
 
