@@ -45,7 +45,7 @@ fuzz: deps
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(BUILD_FUZZ)/corpus/$$t tests/fuzz_corpus/$$t; \
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
-	  $(BUILD_FUZZ)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(BUILD_FUZZ)/$$t- \
+	  $(BUILD_FUZZ)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -print_final_stats=1 -artifact_prefix=$(BUILD_FUZZ)/$$t- \
 	    $(BUILD_FUZZ)/corpus/$$t tests/fuzz_corpus/$$t 2>$(BUILD_FUZZ)/$$t.log \
 	    || { tail -40 $(BUILD_FUZZ)/$$t.log; exit 1; }; \
 	  grep -E "^stat::number_of_executed_units|cov:" $(BUILD_FUZZ)/$$t.log | tail -2; \

@@ -19,8 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c != ' ' && !pisko::is_letter_or_digit(c)) std::abort();
     }
     if (text.buffer[static_cast<std::size_t>(text.length)] != 0) std::abort();
-    // Pieces come 4096 bytes at a time: one piece holds 565 characters unless
-    // carriage returns fill it.
-    if (text.length == pisko::kLongestLoadedText && files.bytes_read > size) std::abort();
+    // The reading stops in the piece (4096 bytes) that holds the 565th
+    // character or the 0x1A: a huge file costs no more than its start.
+    std::size_t stop = 0;
+    for (int kept = 0; stop < size; ++stop) {
+        if (data[stop] == 0x1A) break;
+        if (data[stop] != 0x0D && ++kept == pisko::kLongestLoadedText) break;
+    }
+    if (files.bytes_read > (stop / 4096 + 1) * 4096) std::abort();
     return 0;
 }
