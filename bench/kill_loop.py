@@ -78,7 +78,10 @@ def config_rewrites(kills, directory):
             f.write(UNUSABLE)
         subprocess.run([BINARY, ""], cwd=directory, env=env, stdout=subprocess.DEVNULL, check=True)
     run_time = (time.monotonic() - start) / 5
-    for _ in range(kills):
+    # Only kills that met a running Pisko count; one that came after its end is tried again.
+    for _ in range(kills * 4):
+        if tally.killed == kills:
+            break
         with open(cfg, "wb") as f:
             f.write(UNUSABLE)
         p = subprocess.Popen([BINARY, ""], cwd=directory, env=env, stdout=subprocess.DEVNULL)
