@@ -1,23 +1,43 @@
 # Everything from a fresh Debian 12 machine: `make run` and `make test`.
 BUILD ?= build
 BUILD_ASAN ?= build-asan
+BUILD_RUN ?= build-run
+BUILD_DEB ?= build-deb
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS = key_decoder_fuzz parameter_file_fuzz message_loader_fuzz message_name_fuzz
 JOBS ?= $(shell nproc)
 ARGS ?=
-PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev libvterm-dev \
+PREFIX ?= /usr/local
+DESTDIR ?=
+# Running needs only these; the tests add their libraries, the page checker and clang for the fuzz targets.
+RUN_PACKAGES = cmake g++ make pkg-config libasound2-dev
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db \
   clang libclang-rt-14-dev
+DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev file lintian
+SHOT_PACKAGES = $(RUN_PACKAGES) xvfb xterm xdotool imagemagick xfonts-base
+PACKAGES = $(TEST_PACKAGES)
 
-.PHONY: run test build deps unit asan fuzz clean
+.PHONY: run test build deps deps-run deps-deb deps-shots unit asan fuzz man-check install uninstall deb screenshots clean
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+# Installs what of $(1) is missing.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
 	  SUDO=$$( [ "$$(id -u)" -eq 0 ] || echo sudo ); \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(TEST_PACKAGES))
+deps-run:
+	$(call install_missing,$(RUN_PACKAGES))
+deps-deb:
+	$(call install_missing,$(DEB_PACKAGES))
+deps-shots:
+	$(call install_missing,$(SHOT_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -25,12 +45,17 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/pisko $(ARGS)
+# The program alone, in a folder of its own: no test libraries, no tests.
+$(BUILD_RUN)/CMakeCache.txt: | deps-run
+	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPISKO_TESTS=OFF -DPISKO_BENCH=OFF
+
+run: deps-run $(BUILD_RUN)/CMakeCache.txt
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
+	./$(BUILD_RUN)/pisko $(ARGS)
 
 # All tests, then all tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then every fuzz target for FUZZ_SECONDS.
-test: build asan
+test: build asan man-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
@@ -55,5 +80,38 @@ asan: deps
 	@[ -f $(BUILD_ASAN)/CMakeCache.txt ] || cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DPISKO_SANITIZE=ON -DPISKO_BENCH=OFF
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+# The manual page renders without a single warning.
+man-check: deps
+	@out=$$(groff -man -ww -z doc/pisko.1 2>&1; LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l doc/pisko.1 2>&1 >/dev/null); \
+	if [ -n "$$out" ]; then echo "$$out"; exit 1; fi; echo "doc/pisko.1 renders clean"
+
+# make install [PREFIX=/usr/local] [DESTDIR=/staging]; make uninstall removes
+# what the last install put there.
+install: deps-run $(BUILD_RUN)/CMakeCache.txt
+	cmake --build $(BUILD_RUN) -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_RUN) --prefix $(PREFIX)
+
+uninstall:
+	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD_RUN)/install_manifest.txt -P cmake/uninstall.cmake
+
+# A Debian package built with Debian's own compiler flags, all hardening on,
+# checked by lintian.
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+deb: deps-deb
+	cmake -S . -B $(BUILD_DEB) -DCMAKE_BUILD_TYPE=None -DPISKO_TESTS=OFF -DPISKO_BENCH=OFF -DPISKO_DEBIAN=ON \
+	  -DCMAKE_INSTALL_PREFIX=/usr \
+	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(BUILD_DEB) -j $(JOBS)
+	rm -f pisko_*.deb $(BUILD_DEB)/pisko_*.deb
+	cd $(BUILD_DEB) && cpack -G DEB
+	cp $(BUILD_DEB)/pisko_*.deb .
+	lintian --info --fail-on error pisko_*.deb
+
+# The README's pictures, made anew from the running program.
+screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
+	tools/screenshots.sh $(BUILD_RUN)/pisko doc
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RUN) $(BUILD_DEB) $(BUILD_FUZZ)

@@ -39,6 +39,9 @@ struct ScreenMemory {
     std::string disk_error_text;  // recorded by the disk-error hook
     ScreenSave name_box_save{};   // under the file-name box, while screen_save holds the message box's
     bool name_box_open = false;   // name_box_save holds the cells under a drawn file-name box
+    // The buttons stand in the browser after a disk error there: its rows 19-21
+    // are still on the screen, and screen_save holds the cells under them.
+    bool browser_bottom_left = false;
 };
 
 // The whole program's state: the console and devices, the signal parameters,

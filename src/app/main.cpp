@@ -19,9 +19,11 @@ int main(int argc, char** argv) {
     Terminal terminal;
     PosixFiles files;
     CRandom random;
-    std::unique_ptr<Speaker> speaker = make_speaker(std::getenv("PISKO_AUDIO"), err);
-
     std::vector<std::string> args(argv, argv + argc);
+    // No sound device is opened, nor its failure told, for an answer that sounds nothing.
+    std::unique_ptr<Speaker> speaker =
+        make_speaker(asks_for_help_or_version(args) ? "none" : std::getenv("PISKO_AUDIO"), err);
+
     // In command-line mode the terminal cursor is hidden while the text sounds.
     const bool command_line = args.size() >= 2;
     if (command_line) terminal.hide_cursor();

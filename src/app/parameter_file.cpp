@@ -5,6 +5,7 @@
 
 #include "app/disk_errors.h"
 #include "app/program_end.h"
+#include "platform/text_output.h"
 #include "ui/desktop.h"
 
 namespace pisko {
@@ -172,7 +173,7 @@ void show_parameter_file_error(Context& ctx) {
 void parameter_file_error_box(Context& ctx) {
     // Without a terminal there is no box to show: say it on standard error.
     if (!ctx.interactive && !ctx.dev.display.is_open() && !ctx.dev.display.open()) {
-        const std::string where = ctx.start.named ? ctx.start.path() : "pocetni direktorij";
+        const std::string where = ctx.start.named ? printable(ctx.start.path()) : "pocetni direktorij";
         ctx.dev.err.write("pisko: datoteka pisko.cfg se ne moze zapisati u " + where + "\n");
         return_to_start_place(ctx);
         throw ProgramEnd{1, {}};

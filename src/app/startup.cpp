@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <optional>
 
 #include "app/leaving.h"
 #include "app/parameter_file.h"
@@ -23,6 +24,30 @@ constexpr std::string_view kUsageText[] = {
     "\n frekvencija             - cijelobrojna vrijednost frekvencije izrazene u Hz",
     "\n\n",
 };
+
+// What --help adds below the usage lines: the environment Pisko reads.
+constexpr std::string_view kEnvironmentHelp =
+    "Varijable okoline:\n"
+    "  PISKO_AUDIO  zvucni uredaj: alsa (zadano), alsa:UREDAJ, pcspkr, wav:PUTANJA ili none\n"
+    "  ESCDELAY     cekanje na tipku Esc u milisekundama\n";
+
+constexpr std::string_view kVersionText =
+    "pisko " PISKO_VERSION "\n"
+    "Copyright (c) 2026 The Pisko developers\n"
+    "MIT licenca: slobodan softver bez ikakvog jamstva.\n";
+
+// --help and --version answer as GNU programs do: on standard output, before
+// anything else is touched, so neither sounds nor creates pisko.cfg.
+std::optional<ProgramEnd> answer_gnu_option(Context& ctx, const std::vector<std::string>& args) {
+    if (!asks_for_help_or_version(args)) return std::nullopt;
+    if (args[1] == "--help") {
+        for (std::string_view line : kUsageText) ctx.dev.out.write(line);
+        ctx.dev.out.write(kEnvironmentHelp);
+        return ProgramEnd{0, {}};
+    }
+    ctx.dev.out.write(kVersionText);
+    return ProgramEnd{0, {}};
+}
 
 void record_start_place(Context& ctx) {
     // Held open, pisko.cfg is found there even when the directory cannot be named.
@@ -72,6 +97,10 @@ void prepare_desktop(Context& ctx) {
     ctx.disk_hook_installed = true;
 }
 
+bool asks_for_help_or_version(const std::vector<std::string>& args) {
+    return args.size() >= 2 && (args[1] == "--help" || args[1] == "--version");
+}
+
 std::int16_t command_line_number(const std::string& arg) {
     std::size_t i = 0;
     while (i < arg.size() && std::isspace(static_cast<unsigned char>(arg[i]))) ++i;
@@ -85,6 +114,7 @@ std::int16_t command_line_number(const std::string& arg) {
 }
 
 ProgramEnd run_pisko(Context& ctx, const std::vector<std::string>& args) {
+    if (auto answered = answer_gnu_option(ctx, args)) return *answered;
     try {
         try {
             ctx.dev.random.seed(static_cast<unsigned>(std::time(nullptr)));

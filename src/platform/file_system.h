@@ -16,7 +16,7 @@ struct FileResult {
 struct DirEntry {
     std::string name;
     bool is_directory = false;
-    bool writable = true;
+    bool writable = true;  // false: the read-only attribute, which only files carry
     std::uint32_t size = 0;
 };
 
@@ -43,7 +43,8 @@ public:
     // sync and the close checked, then a rename over the name. A symlink is
     // replaced as a name; its target is never written.
     virtual FileResult replace_file(const std::string& path, std::string_view contents) = 0;
-    // Absolute, "/" separated; empty when the directory has no name (deleted).
+    // Absolute, "/" separated; a removed current directory keeps its last name
+    // with " (deleted)" after it; empty when the directory has no name at all.
     virtual std::string current_dir() = 0;
     virtual FileResult change_dir(const std::string& path) = 0;
     // The entries of the current directory, "." and ".." first, then by name.

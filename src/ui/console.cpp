@@ -70,6 +70,33 @@ void Console::put_text(std::string_view text) {
     for (char c : text) put_char(static_cast<std::uint8_t>(c));
 }
 
+void Console::put_plain(std::string_view text) {
+    const Rect window = window_;
+    const int window_col = col_, window_row = row_;
+    int col = cursor_screen_col();
+    int row = cursor_screen_row();
+    // The window's first column is where a line of output begins.
+    if (col_ == 1) col = 1;
+    window_ = Rect{};
+    col_ = col;
+    row_ = row;
+    for (char c : text) {
+        if (c == '\n') put_char('\r');
+        put_char(static_cast<std::uint8_t>(c));
+    }
+    col = col_;
+    row = row_;
+    window_ = window;
+    // A cursor that left the window stays where the window had it.
+    if (col >= window.left && col <= window.right && row >= window.top && row <= window.bottom) {
+        col_ = col - window.left + 1;
+        row_ = row - window.top + 1;
+    } else {
+        col_ = window_col;
+        row_ = window_row;
+    }
+}
+
 void Console::put_formatted(const char* format, ...) {
     char buffer[1024];
     va_list args;

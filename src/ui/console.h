@@ -22,6 +22,11 @@ public:
     void put_text(std::string_view text);
     void put_char(std::uint8_t ch);
     [[gnu::format(printf, 2, 3)]] void put_formatted(const char* format, ...);
+    // Writes as standard output shows on the screen: it knows no windows. A line
+    // begins at the screen's left edge, wraps at its right edge and scrolls the
+    // whole screen; a line break starts the next line. The window stays active;
+    // its cursor follows the text while the text stays inside it.
+    void put_plain(std::string_view text);
 
     void set_text_color(int color) { fg_ = color & 0x0F; }
     void set_back_color(int color) { bg_ = color & 0x07; }

@@ -139,15 +139,12 @@ void print_plain(Io& io, std::string_view text) {
     // While the screen is Pisko's (also for the command line's error box),
     // standard output would only scribble over it: it goes through the console.
     if (io.interactive || io.dev.display.is_open()) {
-        // Standard output is a text stream: a line break starts a new line. Its
-        // text is light grey, as on a console, so that it shows on a window
-        // cleared to black even where the screen's text colour is black.
+        // Standard output knows no windows (see put_plain). Its text is light
+        // grey, as on a console, so that it shows on a window cleared to black
+        // even where the screen's text colour is black.
         const int text_color = io.con.text_color();
         io.con.set_text_color(7);
-        for (char c : text) {
-            if (c == '\n') io.con.put_char('\r');
-            io.con.put_char(static_cast<std::uint8_t>(c));
-        }
+        io.con.put_plain(text);
         io.con.set_text_color(text_color);
         present(io);
     } else {

@@ -77,8 +77,9 @@ void tone_off(Io& io);
 void delay_ms(Io& io, std::uint16_t ms);
 void sleep_s(Io& io, unsigned seconds);
 
-// Standard output in command-line mode; in interactive mode written through the
-// console at its cursor, the bell ringing the terminal's bell.
+// Standard output in command-line mode; in interactive mode written onto the
+// screen from the console's cursor as standard output shows (Console::put_plain),
+// the bell ringing the terminal's bell.
 void print_plain(Io& io, std::string_view text);
 void beep(Io& io);
 

@@ -105,7 +105,8 @@ TEST(FilesE2e, DeletedStartDirectoryFailsWithPiskosOwnError) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(said, "pisko: datoteka pisko.cfg se ne moze zapisati u pocetni direktorij\n");
+    EXPECT_EQ(said.rfind("pisko: datoteka pisko.cfg se ne moze zapisati u ", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
     struct stat after {};
     if (!root_had_one) {
         EXPECT_NE(::stat("/pisko.cfg", &after), 0);

@@ -116,7 +116,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
     if (pid_ == 0) {
         if (chdir(dir_.c_str()) != 0) _exit(127);
         setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", "C.UTF-8", 1);
+        setenv("LANG", options.lang.c_str(), 1);
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
         setenv("PISKO_AUDIO", options.audio.c_str(), 1);

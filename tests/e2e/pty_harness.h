@@ -30,6 +30,7 @@ struct PtyOptions {
     bool stdin_not_a_terminal = false;  // standard input from /dev/null
     int rows = 25, cols = 80;
     std::string config;                 // pisko.cfg in the working directory; none when empty
+    std::string lang = "C.UTF-8";       // LANG
 };
 
 class PtySession {

@@ -77,6 +77,30 @@ TEST(TerminalE2e, FollowsTheWindowSize) {
     EXPECT_EQ(p.code_point(1, 24), U'\u2591');
 }
 
+// In a locale that is not UTF-8 the frames and the desktop come from the
+// terminal's line-drawing set, so they look as in UTF-8; the set is switched
+// back when the terminal is given back.
+TEST(TerminalE2e, FramesWithoutUtf8ComeFromTheLineDrawingSet) {
+    PtyOptions options;
+    options.lang = "hr_HR.ISO-8859-2";
+    PtySession p(options);
+    ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); })) << p.screen_text();
+    EXPECT_EQ(p.code_point(40, 12), U'\u2592');  // the desktop pattern as the checkerboard
+    EXPECT_EQ(p.fg(40, 12), 1);
+    p.send("\x1bk");
+    ASSERT_TRUE(p.wait_for_text(11, "Zaista zelite izlaz iz Pisko-a (d/n)?")) << p.screen_text();
+    EXPECT_EQ(p.code_point(9, 10), U'\u250C');
+    EXPECT_EQ(p.code_point(10, 10), U'\u2500');
+    EXPECT_EQ(p.code_point(9, 11), U'\u2502');
+    EXPECT_EQ(p.code_point(71, 12), U'\u2518');
+    EXPECT_EQ(p.code_point(22, 11), U'Z');  // text between the lines stays text
+    p.send("d");
+    ASSERT_EQ(p.wait_exit(), 0);
+    EXPECT_FALSE(p.alt_screen());
+    p.others_write("q");  // what the shell writes next is a letter again
+    EXPECT_NE(p.screen_text().find('q'), std::string::npos) << p.screen_text();
+}
+
 TEST(TerminalE2e, CtrlCReproachesThenEndsWithTheTerminalRestored) {
     PtySession p;
     ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));

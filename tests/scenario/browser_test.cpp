@@ -47,12 +47,19 @@ struct BrowserSession : Session {
         }
     }
 
-    // A directory /poruke: ".", "..", two subdirectories (one read-only), files of
-    // 569 and 570 bytes, 40 short files and a long name: 45 entries to list.
+    // A directory /poruke: ".", "..", four subdirectories (one read-only), files of
+    // 569 and 570 bytes, 40 short files, long names and names beyond ASCII: 51
+    // entries to list.
     void message_directory() {
         fake.files.add_dir("/poruke");
         fake.files.add_dir("/poruke/arhiv");
+        fake.files.add_dir("/poruke/lost+found");
+        fake.files.add_dir("/poruke/my-dir");
         fake.files.add_dir("/poruke/stari", false);
+        fake.files.add_file("/poruke/t234567890abcd", "x");  // exactly 14
+        fake.files.add_file("/poruke/x86_64-linux-gnu", "x");
+        fake.files.add_file("/poruke/\xC4\x8D" "aj", "x");    // UTF-8 c with caron
+        fake.files.add_file("/poruke/\xC3\xA9t\xE9", "x");  // e acute, then a Latin-1 byte
         fake.files.add_file("/poruke/a569", std::string(569, 'a'));
         fake.files.add_file("/poruke/b570", std::string(570, 'b'));
         for (int i = 1; i <= 40; ++i) {
@@ -94,7 +101,7 @@ TEST(Browser, DrawsTheBoxWithDriveDirectoryAndPrompt) {
     const CellGrid& g = s.ctx.con.grid;
     EXPECT_EQ(text_of(g, 8, 4, 37), "Popis datoteka (manjih od 570 bytova)");
     EXPECT_EQ(text_of(g, 8, 6, 18), "Disk           : C");
-    EXPECT_EQ(text_of(g, 8, 7, 25), "Direktorij     : /poruke/");
+    EXPECT_EQ(text_of(g, 8, 7, 25), "Direktorij     : \\poruke\\");
     EXPECT_EQ(text_of(g, 9, 19, 49), "             <ENTER> za unosenje imena datoteke! ");
     EXPECT_EQ(g.at(8, 6).attr, 0x74);   // D red
     EXPECT_EQ(g.at(9, 6).attr, 0x70);
@@ -122,7 +129,7 @@ TEST(Browser, LongPathsAndStrangeNamesStayInsideTheBox) {
     s.fake.files.change_dir(deep);
     EXPECT_FALSE(s.browse());
     // The end of the path, within the frame at column 74.
-    EXPECT_EQ(s.text(25, 7, 49), "..." + std::string(14, 'p') + "/" + std::string(30, 'q') + "/");
+    EXPECT_EQ(s.text(25, 7, 49), "..." + std::string(14, 'p') + "\\" + std::string(30, 'q') + "\\");
     EXPECT_EQ(s.text(74, 7, 1), "\xB3");
     EXPECT_EQ(s.text(6, 8, 3), "\xB3 \xDA");  // nothing wrapped onto the next row
     // A line feed or bell in a name is shown, not obeyed.
@@ -148,13 +155,16 @@ TEST(Browser, PagesThroughTheDirectoryWithMarks) {
     EXPECT_EQ(s.shots[0].at(70, 17), (Cell{0x1F, 0x71}));
     EXPECT_EQ(s.shots[0].at(70, 9).ch, ' ');
 
-    // Down: the rest, the read-only directory black, the long name cut; the mark above.
+    // Down: the rest, every directory blue, a long name cut with "~", one "?" for
+    // each character the screen has no glyph for; the mark above.
     std::vector<std::string> second = f_names(33, 40);
-    second.push_back("stari");
-    second.push_back("zz_a_very_long");
+    for (const char* name : {"lost+found", "my-dir", "stari", "t234567890abcd", "x86_64-linux-~",
+                             "zz_a_very_lon~", "?t?", "?aj"})
+        second.push_back(name);
     EXPECT_EQ(page_names(s.shots[1]), second);
-    EXPECT_EQ(s.shots[1].at(place(8).col, place(8).row).attr, 0x70);
-    EXPECT_EQ(text_of(s.shots[1], place(9).col, place(9).row, 15), "zz_a_very_long ");
+    for (int k : {8, 9, 10}) EXPECT_EQ(s.shots[1].at(place(k).col, place(k).row).attr, 0x71) << k;
+    EXPECT_EQ(s.shots[1].at(place(11).col, place(11).row).attr, 0x70);
+    EXPECT_EQ(text_of(s.shots[1], place(13).col, place(13).row, 15), "zz_a_very_lon~ ");
     EXPECT_EQ(s.shots[1].at(70, 17).ch, ' ');
     EXPECT_EQ(s.shots[1].at(70, 9), (Cell{0x1E, 0x71}));
 
@@ -197,16 +207,16 @@ TEST(Browser, DirectoryEntryChangesTheDirectoryAndRedraws) {
     s.fake.input.key(key::enter);
     EXPECT_FALSE(s.browse());
     ASSERT_EQ(s.shots.size(), 14u);
-    EXPECT_EQ(text_of(s.shots[0], 25, 7, 15), "/poruke/arhiv/ ");
+    EXPECT_EQ(text_of(s.shots[0], 25, 7, 15), "\\poruke\\arhiv\\ ");
     EXPECT_EQ(text_of(s.shots[5], 9, 19, 20), "Direktorij  : nema  ");  // at the Enter
     EXPECT_EQ(s.shots[5].at(9, 19).attr, 0x70);
     EXPECT_EQ(s.shots[5].at(23, 19).attr, 0x71);
     EXPECT_EQ(s.shots[5].at(40, 19).ch, ' ');  // the prompt was blanked
-    EXPECT_EQ(text_of(s.shots[6], 25, 7, 15), "/poruke/arhiv/ ");
+    EXPECT_EQ(text_of(s.shots[6], 25, 7, 15), "\\poruke\\arhiv\\ ");
     EXPECT_EQ(text_of(s.shots[6], 9, 19, 20), "             <ENTER>");
-    EXPECT_EQ(text_of(s.shots[10], 25, 7, 15), "/poruke/       ");
+    EXPECT_EQ(text_of(s.shots[10], 25, 7, 15), "\\poruke\\       ");
     EXPECT_EQ(page_names(s.shots[10])[2], "a569");
-    EXPECT_EQ(s.text(25, 7, 3), "// ");
+    EXPECT_EQ(s.text(25, 7, 3), "\\\\ ");  // the root
     EXPECT_EQ(s.fake.files.current_dir(), "/");
 }
 
@@ -219,7 +229,7 @@ TEST(Browser, DriveEntryKnowsOnlyDriveC) {
         ASSERT_EQ(s.shots.size(), 2u);
         EXPECT_EQ(s.ctx.disk_error_context, 2);
         EXPECT_EQ(s.text(25, 6, 2), "C ");
-        EXPECT_EQ(s.text(25, 7, 9), "/poruke/ ");
+        EXPECT_EQ(s.text(25, 7, 9), "\\poruke\\ ");
         EXPECT_EQ(s.ctx.con.cursor_shape(), 0);
     }
 }
@@ -247,7 +257,8 @@ TEST(Browser, NameEntryTakesFourteenCharactersAndFiltersTheRest) {
     s.message_directory();
     s.fake.input.key(key::enter);
     s.fake.input.key(key::backspace);  // empty field: bell
-    s.fake.input.type("ab-c/d,e");     // only letters, digits, space and "." are taken
+    s.fake.input.type("a-b/_,+");      // only letters, digits, space, ".", "-", "_" and "+" are taken
+    s.fake.input.key(key::c_caron);
     s.fake.input.key(key::backspace);
     s.fake.input.type("x.Y 123456");
     s.fake.input.key(key::backspace);  // the 15th key ends the entry, not added
@@ -255,7 +266,7 @@ TEST(Browser, NameEntryTakesFourteenCharactersAndFiltersTheRest) {
     EXPECT_FALSE(s.browse());
     EXPECT_EQ(s.bells(), 2);            // the empty Backspace and the unknown name
     ASSERT_EQ(s.shots.size(), 23u);
-    EXPECT_EQ(text_of(s.shots[21], 9, 19, 29), "Ime datoteke: abcdx.Y 123456 ");  // at the key after 14
+    EXPECT_EQ(text_of(s.shots[21], 9, 19, 29), "Ime datoteke: a-b_x.Y 123456 ");  // at the key after 14
     EXPECT_EQ(text_of(s.shots[22], 9, 19, 63), "               Uneseno ime nepostojece datoteke!               ");
 }
 
@@ -394,6 +405,8 @@ TEST(PosixBrowsing, ListsAndReadsARealDirectory) {
     write(".skriven", "x");
     ASSERT_EQ(::mkdir((dir + "/d").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((dir + "/ro").c_str(), 0555), 0);
+    write("r", "x");
+    ASSERT_EQ(::chmod((dir + "/r").c_str(), 0444), 0);
     ASSERT_EQ(::symlink("nowhere", (dir + "/dangling").c_str()), 0);  // cannot be looked at: left out
 
     char here[4096];
@@ -414,18 +427,20 @@ TEST(PosixBrowsing, ListsAndReadsARealDirectory) {
     ASSERT_EQ(::chdir(here), 0);
     ::rmdir((dir + "/ro").c_str());
     ::rmdir((dir + "/d").c_str());
-    for (const char* name : {"a", "b", ".skriven", "dangling"}) ::unlink((dir + "/" + name).c_str());
+    for (const char* name : {"a", "b", "r", ".skriven", "dangling"}) ::unlink((dir + "/" + name).c_str());
     ::rmdir(dir.c_str());
 
     ASSERT_TRUE(listed.ok()) << listed.error;
     std::vector<std::string> names;
     for (const auto& e : entries) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a", "b", "d", "ro"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a", "b", "d", "r", "ro"}));
     EXPECT_EQ(entries[2].size, 10u);
     EXPECT_EQ(entries[3].size, 570u);
     EXPECT_TRUE(entries[4].is_directory);
     EXPECT_EQ(entries[4].size, 0u);
-    EXPECT_TRUE(entries[4].writable);
+    // Every directory has the directory attribute alone, whoever may write to it;
+    // a file the user cannot write is read-only.
+    for (std::size_t i : {0u, 1u, 4u, 6u}) EXPECT_TRUE(entries[i].is_directory && entries[i].writable) << i;
     if (::geteuid() != 0) {
         EXPECT_FALSE(entries[5].writable);  // root may write anywhere
     }
@@ -434,6 +449,22 @@ TEST(PosixBrowsing, ListsAndReadsARealDirectory) {
     EXPECT_TRUE(partly.ok());
     EXPECT_EQ(start, "xxxxxxxxxx");
     EXPECT_EQ(is_dir.error, EISDIR);
+}
+
+// A directory removed while it is current keeps its name, marked, not the root's.
+TEST(PosixBrowsing, ARemovedCurrentDirectoryIsNamedAsRemoved) {
+    char pattern[] = "/tmp/pisko-gone-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    PosixFiles files;
+    ASSERT_TRUE(files.change_dir(pattern).ok());
+    const std::string before = files.current_dir();
+    ::rmdir(pattern);
+    const std::string after = files.current_dir();
+    ASSERT_EQ(::chdir(here), 0);
+    EXPECT_EQ(before, pattern);
+    EXPECT_EQ(after, std::string(pattern) + " (deleted)");
 }
 
 // A typed name only ever opens a regular file: pipes and devices are refused at

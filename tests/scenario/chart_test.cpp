@@ -241,6 +241,8 @@ TEST(Chart, KeysMoveTheMarkerSoundOrClose) {
         {izlaz, enter, izlaz, "", false, true}, {R, esc, R, "", false, true}, {izlaz, esc, izlaz, "", false, true},
         // Keys not in the tables: the numeric keypad's 1, Space, Tab, Home, End, F1.
         {R, 0x4F31, R}, {R, 0x3920, R}, {R, 0x0F09, R}, {R, 0x4700, R}, {R, 0x4F00, R}, {R, 0x3B00, R},
+        // Croatian letters.
+        {R, s_caron, R}, {R, C_acute, R}, {R, z_caron, R},
     };
     for (const KeyCase& c : cases) {
         std::string label = std::to_string(c.from.first) + "," + std::to_string(c.from.second) + " key " +

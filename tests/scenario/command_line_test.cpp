@@ -28,6 +28,46 @@ TEST(CommandLine, SosGivesTheExactEdges) {
     EXPECT_TRUE(s->fake.out.text.empty());
 }
 
+// The codes written out here, not taken from the program's table, so that a wrong
+// entry cannot be drawn and sounded consistently wrong.
+TEST(CommandLine, EveryLetterAndDigitSoundsItsInternationalCode) {
+    const std::pair<char, std::string_view> codes[] = {
+        {'A', ".-"},    {'B', "-..."},  {'C', "-.-."},  {'D', "-.."},   {'E', "."},     {'F', "..-."},
+        {'G', "--."},   {'H', "...."},  {'I', ".."},    {'J', ".---"},  {'K', "-.-"},   {'L', ".-.."},
+        {'M', "--"},    {'N', "-."},    {'O', "---"},   {'P', ".--."},  {'Q', "--.-"},  {'R', ".-."},
+        {'S', "..."},   {'T', "-"},     {'U', "..-"},   {'V', "...-"},  {'W', ".--"},   {'X', "-..-"},
+        {'Y', "-.--"},  {'Z', "--.."},  {'1', ".----"}, {'2', "..---"}, {'3', "...--"}, {'4', "....-"},
+        {'5', "....."}, {'6', "-...."}, {'7', "--..."}, {'8', "---.."}, {'9', "----."}, {'0', "-----"},
+    };
+    std::string text;
+    Tones expected;
+    std::uint64_t t = 0;
+    for (auto [ch, code] : codes) {
+        text += ch;
+        for (char element : code) {
+            const std::uint64_t length = element == '.' ? 100 : 300;
+            expected.push_back({t, length, 800});
+            t += length + 100;  // the element and the unit of silence after it
+        }
+        t += 300;  // the rest of the pause after a character
+    }
+    ASSERT_EQ(text, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890");
+    auto s = sound({text});
+    const Tones tones = s->fake.speaker.tones();
+    ASSERT_EQ(tones.size(), expected.size());
+    // Compared character by character, so that a failure names the character.
+    std::size_t at = 0;
+    for (auto [ch, code] : codes) {
+        const Tones got(tones.begin() + static_cast<std::ptrdiff_t>(at),
+                        tones.begin() + static_cast<std::ptrdiff_t>(at + code.size()));
+        const Tones want(expected.begin() + static_cast<std::ptrdiff_t>(at),
+                         expected.begin() + static_cast<std::ptrdiff_t>(at + code.size()));
+        EXPECT_EQ(got, want) << ch << " " << code;
+        at += code.size();
+    }
+    EXPECT_EQ(s->fake.speaker.now_ms, t);
+}
+
 TEST(CommandLine, TimingRules) {
     struct Case {
         std::string text;
@@ -131,6 +171,36 @@ TEST(CommandLine, UsageText) {
     // Even the usage request writes the parameter file first.
     EXPECT_TRUE(s->fake.files.files.count("/pisko.cfg"));
     EXPECT_EQ(s->ctx.con.cursor_shape(), 2);
+}
+
+TEST(CommandLine, WhatTheFirstArgumentAsksFor) {
+    const std::string usage_start = "\nPisko ver1.0t\nZa ispravno pokretanje";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out_starts;  // the start of standard output
+        std::string out_holds;   // and a part of it
+        bool sounds;
+        bool writes_cfg;
+    };
+    const Case cases[] = {
+        {{"/?"}, usage_start, "frekvencije izrazene u Hz\n\n", false, true},
+        {{"--help"}, usage_start, "u Hz\n\nVarijable okoline:\n  PISKO_AUDIO ", false, false},
+        {{"--help", "60", "700"}, usage_start, "\n  ESCDELAY ", false, false},
+        {{"--version"}, "pisko 1.0t\nCopyright", "MIT", false, false},
+        // Only the exact option words: everything else is a text to sound.
+        {{"-h"}, "", "", true, true},
+        {{"--helpme"}, "", "", true, true},
+        {{"--VERSION"}, "", "", true, true},
+        {{"x", "--help"}, "", "", true, true},
+    };
+    for (const auto& c : cases) {
+        auto s = sound(c.args);
+        const std::string& out = s->fake.out.text;
+        EXPECT_EQ(out.substr(0, c.out_starts.size()), c.out_starts) << c.args[0];
+        EXPECT_NE(out.find(c.out_holds), std::string::npos) << c.args[0];
+        EXPECT_EQ(!s->fake.speaker.edges.empty(), c.sounds) << c.args[0];
+        EXPECT_EQ(s->fake.files.files.count("/pisko.cfg") == 1, c.writes_cfg) << c.args[0];
+    }
 }
 
 TEST(CommandLine, ALongTextIsCutTo565Characters) {

@@ -95,7 +95,7 @@ TEST(DiskErrors, DriveThatCannotBeReadShowsTheTextAtTheDriveLetterUntilItCan) {
         EXPECT_FALSE(s.ctx.pending_scan_code);
         // Drawn again for drive C:, the browser waits at its first page.
         EXPECT_EQ(s.text(8, 6, 22), "Disk           : C    ");
-        EXPECT_EQ(s.text(25, 7, 12), "/home/user/ ");
+        EXPECT_EQ(s.text(25, 7, 12), "\\home\\user\\ ");
         EXPECT_EQ(s.text(11, 9, 1), ".");
         EXPECT_EQ(s.ctx.disk_error_context, 2);
     }
@@ -191,6 +191,7 @@ TEST(DiskErrors, WhileAMessageIsSavedTheTextStandsOnTheNameRowAndTheNameIsAskedA
 
 TEST(DiskErrors, WithTheFlagAtZeroABrowserErrorGoesToTheFileNameEntry) {
     DiskSession s;
+    const CellGrid desktop_grid = s.ctx.con.grid;
     s.ctx.disk_error_context = 0;
     s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::read ? EIO : 0; };
     s.load("msg");
@@ -212,6 +213,14 @@ TEST(DiskErrors, WithTheFlagAtZeroABrowserErrorGoesToTheFileNameEntry) {
     EXPECT_EQ(s.fake.files.files.at("/home/user/out"), std::string("k\0", 2));
     for (int row = 19; row <= 23; ++row)
         for (int col = 5; col <= 77; ++col) ASSERT_EQ(s.ctx.con.grid.at(col, row), before.at(col, row)) << col << "," << row;
+
+    // Leaving the buttons takes the whole browser away, its rows below the message box too.
+    s.fake.input.key(key::esc);
+    EXPECT_EQ(s.step({State::message_actions}), Move{State::idle_menu_bar});
+    for (int row = 3; row <= 23; ++row)
+        for (int col = 5; col <= 77; ++col)
+            ASSERT_EQ(s.ctx.con.grid.at(col, row), desktop_grid.at(col, row)) << col << "," << row;
+    EXPECT_FALSE(s.ctx.memory.browser_bottom_left);
 }
 
 TEST(DiskErrors, AfterADriveChangeAFailingSaveReturnsToTheBrowserAndTheNameBoxGoes) {

@@ -142,9 +142,12 @@ TEST(Hangman, ThirdMissCompletesTheGallowsAndLoses) {
 }
 
 TEST(Hangman, KeysThatAreNotLowerCaseLettersOfTheWordAreMisses) {
-    // pobjednik: each of these costs one life.
+    // pobjednik: each of these costs one life, the Croatian letters (code page 852
+    // characters on their keys) too.
     for (std::uint16_t k : {std::uint16_t{0x1950} /* P */, std::uint16_t{0x3920} /* space */,
-                            std::uint16_t{0x0837} /* 7 */, key::esc}) {
+                            std::uint16_t{0x0837} /* 7 */, key::esc, key::s_caron, key::S_caron, key::d_stroke,
+                            key::D_stroke, key::c_caron, key::C_caron, key::c_acute, key::C_acute, key::z_caron,
+                            key::Z_caron}) {
         Game t;
         t.pick(0);
         t.s.fake.input.keys({0x3920, k, key::enter});

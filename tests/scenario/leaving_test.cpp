@@ -51,6 +51,7 @@ TEST(Leaving, ConfirmationAnswers) {
         {"D is no", {std::uint16_t{0x2044}}, false},
         {"n", {std::uint16_t{0x316E}}, false},
         {"Esc", {key::esc}, false},
+        {"a Croatian letter", {key::d_stroke}, false},
         {"click d", {MouseReport{54, 11, 1}}, true},
         {"click n", {MouseReport{56, 11, 1}}, false},
     };
@@ -197,15 +198,27 @@ TEST(Leaving, AnArrowThatClosedABoxIsNotTakenForTheNextAnswer) {
     }
 }
 
-TEST(Leaving, CtrlBreakInTheChartClearsOnlyItsBox) {
-    LeavingSession s;
-    s.desktop();
-    s.ctx.con.set_window(5, 3, 75, 23);
-    EXPECT_THROW(break_handler(s.ctx), ProgramEnd);
-    EXPECT_EQ(s.ctx.con.grid.at(4, 3), (Cell{0xB0, 0x71}));
-    EXPECT_EQ(s.ctx.con.grid.at(75, 23).attr, 0x00);
-    EXPECT_EQ(s.ctx.con.grid.at(76, 23), (Cell{0xB0, 0x71}));
-    EXPECT_EQ(s.text(5, 3, 5), "Iz pr");
+TEST(Leaving, CtrlBreakInABoxClearsOnlyTheBoxAndTheReproachStandsOnOneLine) {
+    const std::string reproach = "Iz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s.";
+    const std::pair<const char*, Rect> boxes[] = {
+        {"chart", {5, 3, 75, 23}},
+        {"save question", {8, 10, 72, 12}},
+        {"parameter file error", {21, 6, 59, 9}},
+    };
+    for (const auto& [name, box] : boxes) {
+        LeavingSession s;
+        s.desktop();
+        s.ctx.con.set_window(box.left, box.top, box.right, box.bottom);
+        EXPECT_THROW(break_handler(s.ctx), ProgramEnd);
+        EXPECT_EQ(s.text(1, box.top, 76), reproach) << name;
+        EXPECT_EQ(s.text(1, box.top + 1, 15), "Stay beautiful!") << name;
+        EXPECT_EQ(s.attr(1, box.top), 0x07) << name;
+        // The box is black below the text; the desktop around it stays.
+        EXPECT_EQ(s.ctx.con.grid.at(box.right, box.bottom), (Cell{' ', 0x00})) << name;
+        EXPECT_EQ(s.ctx.con.grid.at(box.right + 1, box.bottom), (Cell{0xB0, 0x71})) << name;
+        EXPECT_EQ(s.ctx.con.grid.at(box.left - 1, box.bottom), (Cell{0xB0, 0x71})) << name;
+        EXPECT_EQ(s.ctx.con.window(), box) << name;
+    }
 }
 
 }  // namespace

@@ -173,6 +173,8 @@ TEST(MenuBar, Keys) {
         {MenuItem::chart, key::esc, highlight(MenuItem::chart)},
         {MenuItem::chart, 0x1E41, highlight(MenuItem::chart), 296},
         {MenuItem::quiz, 0x1071, highlight(MenuItem::quiz), 368},
+        {std::nullopt, key::c_caron, highlight(MenuItem::info)},
+        {MenuItem::chart, key::Z_caron, highlight(MenuItem::chart)},
     };
     for (const auto& c : cases) {
         BarSession s;

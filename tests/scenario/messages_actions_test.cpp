@@ -111,6 +111,7 @@ TEST(MessageButtons, Keys) {
         {"ab", izl, space, buttons, sig},
         {"ab", poh, x, buttons, sig},
         {"ab", izl, key::up, buttons, sig},
+        {"ab", izl, key::S_caron, buttons, sig},
     };
     for (const auto& c : cases) {
         ButtonsSession s(c.message, c.focus);

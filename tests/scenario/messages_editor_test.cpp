@@ -59,6 +59,8 @@ TEST(MessageEditor, Typing) {
         // An extended key gives 0, dropped, then its scan code: Up is 'H', Alt+D a blank,
         // F1 ';' and Alt+P 0x19 are dropped.
         {"extended keys", {key::up, key::alt_d, 0x3B00, key::alt_p}, true, "H ", {11, 5}, 1},
+        {"Croatian letters dropped", typed("a") + std::vector<std::uint16_t>{key::s_caron, key::D_stroke, key::c_acute}
+         + typed("b"), true, "ab", {11, 5}, 1},
         {"566 characters end the input", typed(full), false, full, {70, 13}, 1},  // no read after the last,
     };
     for (const auto& c : cases) {

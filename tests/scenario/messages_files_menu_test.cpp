@@ -144,6 +144,8 @@ TEST(FilesMenu, Keys) {
         {0, key::right, State::open_chart, 0, {}, After::repainted_title_plain},
         {1, x, State::files_menu, 1, {}, After::box_kept},
         {0, f1, State::files_menu, 0, {}, After::box_kept},
+        {1, key::D_stroke, State::files_menu, 1, {}, After::box_kept},
+        {0, key::c_caron, State::files_menu, 0, {}, After::box_kept},
     };
     for (const auto& k : cases) {
         MenuSession s(k.row);

@@ -147,6 +147,8 @@ TEST(ParametersMenu, Keys) {
         {2, key::down, stay, 0, 16},
         {1, key::left, stay, 1},
         {2, 0x2d78, stay, 2},  // x
+        {0, key::c_acute, stay, 0},
+        {1, key::Z_caron, stay, 1},
         {1, key::enter, State::set_unit_length, 1},
         {0, key::enter, State::set_frequency, 0},
         {2, key::enter, State::reset_parameters, 2},
@@ -321,6 +323,7 @@ TEST(ParameterEntry, Keystrokes) {
         {"backspace on empty beeps", kAltF, {key::backspace, "600"}, 600, 2, "600 "},
         {"extended key with a digit's scan code", kAltF, {"1", std::uint16_t{0x3300}, "00"}, 1300, 1, "1300"},
         {"esc and letters ignored", kAltF, {key::esc, "aX", "750", key::up}, 750, 1, "750 "},
+        {"Croatian letters ignored", kAltJ, {key::z_caron, "6", key::C_caron, "0"}, 60, 1, "60 "},
         {"enter with nothing keeps", kAltF, {}, 800, 0, "    "},
         {"typed and erased keeps", kAltF, {"5", key::backspace}, 800, 0, "    "},
         {"the current value again", kAltF, {"800"}, 800, 0, "800 "},

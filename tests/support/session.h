@@ -62,6 +62,9 @@ constexpr std::uint16_t up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D0
 constexpr std::uint16_t page_up = 0x4900, page_down = 0x5100;
 constexpr std::uint16_t alt_i = 0x1700, alt_p = 0x1900, alt_d = 0x2000, alt_a = 0x1E00, alt_q = 0x1000,
                         alt_u = 0x1600, alt_k = 0x2500;
+// The Croatian letters as a PC keyboard gives them: scan code and code page 852 character.
+constexpr std::uint16_t s_caron = 0x1AE7, S_caron = 0x1AE6, d_stroke = 0x1BD0, D_stroke = 0x1BD1, c_caron = 0x279F,
+                        C_caron = 0x27AC, c_acute = 0x2886, C_acute = 0x288F, z_caron = 0x2BA7, Z_caron = 0x2BA6;
 }  // namespace key
 
 }  // namespace pisko::test

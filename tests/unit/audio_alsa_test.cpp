@@ -123,4 +123,25 @@ TEST_F(AlsaConfig, StreamCarriesExactlyTheSynthesisedSoundAndTheLastRamp) {
     EXPECT_LE(std::abs(got.back()), 1);
 }
 
+TEST_F(AlsaConfig, AnyNamedDeviceCanBeChosen) {
+    // "default" here cannot be opened; the named device can.
+    use_config("pcm.!default { type file slave.pcm { type null } }\n"
+               "pcm.morse { type file file \"" + raw_ + "\" format \"raw\" slave.pcm { type null } }\n");
+    CapturedText err;
+    {
+        auto speaker = pisko::make_speaker("alsa:morse", err);
+        EXPECT_NE(dynamic_cast<AlsaSpeaker*>(speaker.get()), nullptr);
+        speaker->tone_on(800);
+        speaker->delay_ms(10);
+        speaker->finish();
+    }
+    EXPECT_EQ(err.text, "");
+    EXPECT_FALSE(tee().empty());
+    testing::internal::CaptureStderr();
+    auto missing = pisko::make_speaker("alsa:no_such_device", err);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(dynamic_cast<pisko::SilentSpeaker*>(missing.get()), nullptr);
+    EXPECT_EQ(err.text, "pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n");
+}
+
 }  // namespace

@@ -165,4 +165,10 @@ TEST(WavSetting, AFileThatCannotBeWrittenIsSaidInOneLineAndTimingGoesOn) {
     EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati; nastavljam bez zvuka\n");
 }
 
+TEST(WavSetting, ControlBytesInTheNameAreShownEscaped) {
+    CapturedText err;
+    pisko::make_speaker("wav:/nonexistent-dir/\x1b]0;x\a.wav", err);
+    EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/\\x1b]0;x\\x07.wav se ne moze zapisati; nastavljam bez zvuka\n");
+}
+
 }  // namespace

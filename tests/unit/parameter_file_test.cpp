@@ -94,12 +94,27 @@ TEST(ParameterFile, SavingDoesNotUpdateTheCopies) {
 
 TEST(ParameterFile, UnwritableFileWithoutATerminalEndsWithStatus1OnStandardError) {
     Session s;
+    // A directory name that would clear the terminal and break the line.
+    s.fake.files.add_dir("/x\x1b[2J\ny");
+    s.fake.files.change_dir("/x\x1b[2J\ny");
     s.fake.display.can_open = false;
     s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::replace ? EACCES : 0; };
     ProgramEnd end = s.run({"pisko", "E"});
     EXPECT_EQ(end.status, 1);
-    EXPECT_NE(s.fake.err.text.find("pisko.cfg"), std::string::npos);
+    EXPECT_EQ(s.fake.err.text, "pisko: datoteka pisko.cfg se ne moze zapisati u /x\\x1b[2J\\x0ay\n");
     EXPECT_TRUE(s.fake.speaker.edges.empty());  // nothing was sounded
+}
+
+TEST(MessageLines, NamesShowControlBytesEscaped) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"plain/name.wav", "plain/name.wav"},
+        {"tab\there", "tab\\x09here"},
+        {std::string_view("nul\0x", 5), "nul\\x00x"},
+        {"del\x7f", "del\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"\xc4\x8d" "aj", "\xc4\x8d" "aj"},  // letters beyond ASCII stay as they are
+    };
+    for (auto [name, shown] : cases) EXPECT_EQ(printable(name), shown) << name;
 }
 
 TEST(ParameterFile, UnwritableFileOnATerminalShowsTheBoxAndWaitsForAKey) {

@@ -32,6 +32,18 @@ TEST(Cp437, AsciiStandInsArePrintable) {
     EXPECT_EQ(cp437_to_ascii('k'), 'k');
 }
 
+TEST(Cp437, LineDrawingCharactersAreThoseOfTheSet) {
+    for (int ch = 0; ch < 256; ++ch) {
+        char c = cp437_to_line_drawing(static_cast<std::uint8_t>(ch));
+        EXPECT_TRUE(c == 0 || (c >= 0x5F && c <= 0x7E)) << ch;
+    }
+    // Every frame, the gallows and the shades have a character in the set.
+    for (std::uint8_t ch : {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3, 0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA, 0xCA, 0xB0, 0xB2})
+        EXPECT_NE(cp437_to_line_drawing(ch), 0) << int{ch};
+    EXPECT_EQ(cp437_to_line_drawing(0xDB), 0);  // no full block
+    EXPECT_EQ(cp437_to_line_drawing('q'), 0);
+}
+
 // A renderer at 80 x 25 that has drawn a blank grid once.
 struct Screen {
     explicit Screen(RenderOptions options = {}, int rows = 25, int cols = 80) : renderer(options) {
@@ -76,10 +88,30 @@ TEST(ScreenRenderer, ColourAndGlyphModes) {
     Screen exact({.utf8 = true, .truecolor = true});
     exact.grid.at(1, 1) = {0xDA, 0x1E};
     EXPECT_EQ(exact.render(), "\x1b[1;1H\x1b[38;2;255;255;85;48;2;0;0;170m\u250C");
-    Screen ascii({.utf8 = false, .truecolor = false});
+    Screen ascii({.utf8 = false, .truecolor = false, .line_drawing = false});
     ascii.grid.at(1, 1) = {0xDA, 0x70};
     ascii.grid.at(2, 1) = {0xB0, 0x70};
     EXPECT_EQ(ascii.render(), "\x1b[1;1H\x1b[30;47m+.");
+}
+
+// Without UTF-8, lines and shades come from the terminal's line-drawing set,
+// switched in and out only where the kind of glyph changes.
+TEST(ScreenRenderer, LineDrawingSetWithoutUtf8) {
+    Screen s({.utf8 = false});
+    const std::uint8_t row[] = {0xDA, 0xC4, 0xB0, 'K', 0xCD, 0xFE, 0xBB};
+    for (int i = 0; i < 7; ++i) s.grid.at(1 + i, 1) = {row[i], 0x70};
+    EXPECT_EQ(s.render(), "\x1b[1;1H\x1b[30;47m\x1b(0lqa\x1b(BK\x1b(0q\x1b(B*\x1b(0k");
+    // A frame drawn whole forgets the set in effect: the first blank asks for ASCII.
+    s.grid.at(7, 1) = {' ', 0x07};
+    s.renderer.resize(25, 80);
+    std::string out = s.render();
+    EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[1;1H\x1b[30;47m\x1b(0lqa\x1b(BK\x1b(0q\x1b(B*\x1b[37;40m  "))
+        << out.substr(0, 60);
+    // The notice is written in ASCII whatever the set was.
+    s.grid.at(1, 2) = {0xB3, 0x70};
+    s.render();
+    s.renderer.resize(24, 80);
+    EXPECT_EQ(s.render(), "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1H\x1b(BPisko treba terminal od barem 80 x 25; ovaj je 80 x 24.");
 }
 
 TEST(ScreenRenderer, PointerIsTheCellWithItsColoursInverted) {

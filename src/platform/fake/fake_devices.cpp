@@ -210,16 +210,17 @@ FileResult FakeFiles::list_dir(std::vector<DirEntry>& entries) {
     if (fault)
         if (int e = fault(Op::list_dir, cwd_)) return {e};
     entries.clear();
-    entries.push_back({".", true, dirs[cwd_], 0});
-    entries.push_back({"..", true, cwd_ == "/" ? dirs[cwd_] : dirs[absolute("..")], 0});
+    // As on the real tree: a directory is never read-only, whoever may write to it.
+    entries.push_back({".", true, true, 0});
+    entries.push_back({"..", true, true, 0});
     std::string prefix = cwd_ == "/" ? "/" : cwd_ + "/";
     std::vector<DirEntry> found;
     auto direct_child = [&prefix](const std::string& p) {
         return p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
                p.find('/', prefix.size()) == std::string::npos;
     };
-    for (const auto& [p, writable] : dirs)
-        if (direct_child(p)) found.push_back({p.substr(prefix.size()), true, writable, 0});
+    for (const auto& entry : dirs)
+        if (direct_child(entry.first)) found.push_back({entry.first.substr(prefix.size()), true, true, 0});
     for (const auto& [p, data] : files)
         if (direct_child(p)) found.push_back({p.substr(prefix.size()), false, true, static_cast<std::uint32_t>(data.size())});
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });

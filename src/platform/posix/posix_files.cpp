@@ -291,8 +291,13 @@ FileResult PosixFiles::replace_file(const std::string& path, std::string_view co
 std::string PosixFiles::current_dir() {
     // Without a length limit: a directory deeper than PATH_MAX still has a name.
     std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-    if (cwd == nullptr || cwd.get()[0] != '/') return {};
-    return cwd.get();
+    if (cwd != nullptr && cwd.get()[0] == '/') return cwd.get();
+    // A directory removed while it is current has no path any more; the kernel
+    // still names it, marked " (deleted)", which says more than the root would.
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/cwd", buffer, sizeof buffer - 1);
+    if (n > 0 && buffer[0] == '/') return std::string(buffer, static_cast<std::size_t>(n));
+    return {};
 }
 
 FileResult PosixFiles::change_dir(const std::string& path) {
@@ -339,7 +344,10 @@ FileResult PosixFiles::list_dir(std::vector<DirEntry>& entries) {
         std::string name = d->d_name;
         struct stat st {};
         if (::stat(name.c_str(), &st) != 0) continue;
-        DirEntry e{name, S_ISDIR(st.st_mode), ::access(name.c_str(), W_OK) == 0,
+        // A directory carries the directory attribute alone, whoever may write
+        // to it; only a file the user cannot write is read-only.
+        const bool is_dir = S_ISDIR(st.st_mode);
+        DirEntry e{name, is_dir, is_dir || ::access(name.c_str(), W_OK) == 0,
                    static_cast<std::uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF))};
         if (e.is_directory) e.size = 0;
         if (name == ".") {

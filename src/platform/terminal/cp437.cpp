@@ -48,6 +48,14 @@ constexpr char kHighAscii[] =
     "=+><()/~o..vn2* ";
 static_assert(sizeof kLowAscii == 33 && sizeof kHighAscii == 129);
 
+// Line drawing for 0xB0-0xDA: shades as the checkerboard, every line as the
+// single line of the same shape (j k l m corners, t u v w tees, n the cross).
+constexpr char kLines[] =
+    "aaaxuuukkuxkjjjk"
+    "mvwtqnttmlvwtqnv"
+    "vwwmmllnnjl";
+static_assert(sizeof kLines == 0xDA - 0xB0 + 2);
+
 }  // namespace
 
 char32_t cp437_to_unicode(std::uint8_t ch) {
@@ -55,6 +63,22 @@ char32_t cp437_to_unicode(std::uint8_t ch) {
     if (ch == 0x7F) return 0x2302;
     if (ch < 0x80) return ch;
     return kHigh[ch - 0x80];
+}
+
+char cp437_to_line_drawing(std::uint8_t ch) {
+    if (ch >= 0xB0 && ch <= 0xDA) return kLines[ch - 0xB0];
+    switch (ch) {
+        case 0x04: return '`';  // diamond
+        case 0x9C: return '}';  // pound sign
+        case 0xE3: return '{';  // pi
+        case 0xF1: return 'g';  // plus-minus
+        case 0xF2: return 'z';  // greater or equal
+        case 0xF3: return 'y';  // less or equal
+        case 0xF8: return 'f';  // degree
+        case 0xF9:
+        case 0xFA: return '~';  // centred dot
+        default: return 0;
+    }
 }
 
 char cp437_to_ascii(std::uint8_t ch) {

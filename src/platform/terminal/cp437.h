@@ -10,4 +10,9 @@ char32_t cp437_to_unicode(std::uint8_t ch);
 // A printable ASCII stand-in for the glyph, for terminals that cannot show UTF-8.
 char cp437_to_ascii(std::uint8_t ch);
 
+// The glyph's character in the terminal's line-drawing set (DEC special graphics,
+// the set curses draws its boxes with), or 0 when the set has nothing like it.
+// That set has single lines only: double and mixed lines become single ones.
+char cp437_to_line_drawing(std::uint8_t ch);
+
 }  // namespace pisko

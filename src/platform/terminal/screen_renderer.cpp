@@ -49,6 +49,13 @@ void ScreenRenderer::resize(int rows, int cols) {
 void ScreenRenderer::forget_terminal_state() {
     attr_ = -1;
     row_ = col_ = 0;
+    line_drawing_ = -1;
+}
+
+void ScreenRenderer::use_line_drawing(bool on, std::string& out) {
+    if (line_drawing_ == static_cast<int>(on)) return;
+    out += on ? "\x1b(0" : "\x1b(B";
+    line_drawing_ = on;
 }
 
 void ScreenRenderer::move_to(int row, int col, std::string& out) {
@@ -76,8 +83,17 @@ void ScreenRenderer::set_attr(std::uint8_t attr, std::string& out) {
 }
 
 void ScreenRenderer::put_glyph(std::uint8_t ch, std::string& out) {
-    if (options_.utf8) append_utf8(cp437_to_unicode(ch), out);
-    else out += cp437_to_ascii(ch);
+    if (options_.utf8) {
+        append_utf8(cp437_to_unicode(ch), out);
+    } else if (!options_.line_drawing) {
+        out += cp437_to_ascii(ch);
+    } else if (char line = cp437_to_line_drawing(ch)) {
+        use_line_drawing(true, out);
+        out += line;
+    } else {
+        use_line_drawing(false, out);
+        out += cp437_to_ascii(ch);
+    }
     // At the right margin the terminal's cursor stays put or wraps: either way it is not known.
     if (++col_ > cols_) row_ = col_ = 0;
 }
@@ -89,8 +105,9 @@ void ScreenRenderer::notice(std::string& out) {
     std::string text(buf);
     if (cols_ > 0 && text.size() > static_cast<std::size_t>(cols_)) text.resize(static_cast<std::size_t>(cols_));
     out += "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1H";
-    out += text;
     forget_terminal_state();
+    if (!options_.utf8 && options_.line_drawing) use_line_drawing(false, out);
+    out += text;
     cursor_visible_ = 0;
     notice_shown_ = true;
 }

@@ -9,6 +9,9 @@ namespace pisko {
 struct RenderOptions {
     bool utf8 = true;        // glyphs as UTF-8, else ASCII stand-ins
     bool truecolor = false;  // exact VGA colours, else the 16 ANSI colours
+    // Without UTF-8: lines and shades from the terminal's line-drawing set,
+    // else ASCII stand-ins for them too.
+    bool line_drawing = true;
 };
 
 // Brings a terminal from the frame it shows to the next one with as few bytes
@@ -29,6 +32,7 @@ private:
     void move_to(int row, int col, std::string& out);
     void set_attr(std::uint8_t attr, std::string& out);
     void put_glyph(std::uint8_t ch, std::string& out);
+    void use_line_drawing(bool on, std::string& out);
     void cursor(const ScreenView& view, std::string& out);
     void notice(std::string& out);
     void forget_terminal_state();
@@ -43,6 +47,7 @@ private:
     int row_ = 0, col_ = 0;
     int shape_ = -1;
     int cursor_visible_ = -1;
+    int line_drawing_ = -1;  // whether the line-drawing set is designated
 };
 
 }  // namespace pisko

@@ -26,7 +26,7 @@ namespace {
 // cursor, any-event mouse tracking with SGR reports.
 constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h";
 // The same undone in reverse order, the cursor back in the terminal's own shape.
-constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b(B\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // The pause of a key_waiting that has nothing to report: input ends it at once,
 // so it only bounds how often an idle program wakes up.
@@ -186,6 +186,13 @@ bool locale_is_utf8() {
     return false;
 }
 
+// Every terminal that takes cursor addressing has the line-drawing set; a
+// terminal that says it is dumb gets ASCII.
+bool line_drawing() {
+    const char* t = std::getenv("TERM");
+    return !(t && std::string_view(t) == "dumb");
+}
+
 bool truecolor() {
     const char* c = std::getenv("COLORTERM");
     return c && (std::string_view(c) == "truecolor" || std::string_view(c) == "24bit");
@@ -247,7 +254,7 @@ bool Terminal::open() {
     tcsetattr(in_fd_, TCSANOW, &raw);  // keys typed ahead stay
     write_all(kTakeOver);
 
-    renderer_ = ScreenRenderer(RenderOptions{locale_is_utf8(), truecolor()});
+    renderer_ = ScreenRenderer(RenderOptions{locale_is_utf8(), truecolor(), line_drawing()});
     g_resized = 1;
     open_ = true;
     return true;

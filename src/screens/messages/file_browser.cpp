@@ -1,5 +1,6 @@
 #include "screens/messages/file_browser.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -44,18 +45,72 @@ void put_at(Console& con, int col, int row, std::string_view text) {
     con.put_text(text);
 }
 
-// Names come from the file tree: a control byte in one is shown as "?" rather
-// than moving the cursor or ringing the bell.
-void put_name(Console& con, std::string_view name) {
-    for (char c : name) con.put_char(static_cast<unsigned char>(c) < 0x20 ? '?' : static_cast<std::uint8_t>(c));
+// The length of the UTF-8 sequence that starts at i, or 0 when none does.
+std::size_t utf8_sequence(std::string_view s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        if (b == 0xE0) low = 0xA0;   // no overlong forms
+        if (b == 0xED) high = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return n;
 }
 
-// The current directory between a leading and a closing "/"; a path too long
-// for the box keeps its end, the part that tells where one is.
+// A name from the file tree as the screen shows it, one cell per character:
+// printable ASCII as it is; a control byte, a character beyond ASCII or a byte
+// that begins no UTF-8 character becomes one "?", so nothing shows as mojibake,
+// moves the cursor or rings the bell.
+std::string screen_name(std::string_view name) {
+    std::string shown;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            shown += name[i++];
+            continue;
+        }
+        shown += '?';
+        i += std::max<std::size_t>(1, utf8_sequence(name, i));
+    }
+    return shown;
+}
+
+// A list entry fills its place; a longer name is cut and marked with "~" in the last place.
+std::string entry_name(std::string_view name) {
+    std::string shown = screen_name(name);
+    if (shown.size() > kNameLength) shown = shown.substr(0, kNameLength - 1) + '~';
+    return shown;
+}
+
+// The current directory as a name is typed: "\" between directories, a leading
+// and a closing one ("\\" at the root). A path too long for the box keeps its
+// end, the part that tells where one is.
 std::string directory_line(const std::string& cwd) {
-    std::string line = cwd;
-    if (line.empty() || line.front() != '/') line.insert(line.begin(), '/');
-    line += '/';
+    std::string line = "\\";
+    for (char c : cwd) {
+        if (c != '/') {
+            line += c;
+        } else if (line.back() != '\\') {
+            line += '\\';
+        }
+    }
+    if (line.back() != '\\') line += '\\';
+    if (line.size() == 1) line += '\\';
+    line = screen_name(line);
     if (line.size() > kDirLineRoom) line = "..." + line.substr(line.size() - (kDirLineRoom - 3));
     return line;
 }
@@ -87,7 +142,7 @@ std::string enter_name(Context& ctx, std::string_view label) {
             if (c == 0) ctx.pending_scan_code.reset();
             break;
         }
-        if (is_letter_or_digit(c) || c == ' ' || c == '.') {
+        if (is_letter_or_digit(c) || c == ' ' || c == '.' || c == '-' || c == '_' || c == '+') {
             con.put_char(c);
             name += static_cast<char>(c);
         } else if (c == 8) {
@@ -200,7 +255,7 @@ Move show_directory_screen(Context& ctx) {
     con.set_text_color(kBlue);
     put_at(con, kValueCol, kDriveRow, "C");
     con.goto_xy(kValueCol, kDirRow);
-    put_name(con, directory_line(ctx.dev.files.current_dir()));
+    con.put_text(directory_line(ctx.dev.files.current_dir()));
     con.set_text_color(kBlack);
     return {State::browse_files};
 }
@@ -231,8 +286,9 @@ bool list_page(Context& ctx, bool restart) {
         const DirEntry& e = b.entries[b.next];
         if (!e.is_directory && e.size >= kMessageSizeLimit) continue;
         con.goto_xy(5 + 15 * (shown / kPageRows), 2 + shown % kPageRows);
+        // Blue for the directory attribute alone; a read-only file stays black.
         con.set_text_color(e.is_directory && e.writable ? kBlue : kBlack);
-        put_name(con, std::string_view(e.name).substr(0, kNameLength));
+        con.put_text(entry_name(e.name));
         ++shown;
     }
     set_browser_window(con);

@@ -1,5 +1,6 @@
 #include "screens/messages/message_actions.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -87,9 +88,20 @@ void draw_buttons(Context& ctx) {
     }
 }
 
+// The browser's rows below the message box, from the cells saved when it opened
+// (columns 5-77 from row 3).
+void put_back_browser_bottom(Context& ctx) {
+    constexpr std::size_t kWidth = 73, kFirst = (19 - 3) * kWidth, kCount = 3 * kWidth;
+    ScreenSave rows{};
+    std::copy_n(ctx.screen_save.begin() + kFirst, kCount, rows.begin());
+    ctx.con.restore_rect(5, 19, 77, 21, rows);
+    ctx.memory.browser_bottom_left = false;
+}
+
 Move leave_buttons(Context& ctx) {
     ctx.con.set_window(1, 1, 80, 25);
     ctx.con.restore_rect(5, 3, 77, 18, ctx.screen_save);
+    if (ctx.memory.browser_bottom_left) put_back_browser_bottom(ctx);
     return {State::idle_menu_bar};
 }
 
@@ -293,6 +305,8 @@ Move message_name_entry(Context& ctx) {
     if (ctx.memory.name_box_open) {
         con.restore_rect(5, 20, 77, 23, ctx.memory.name_box_save);
         ctx.memory.name_box_open = false;
+    } else {
+        ctx.memory.browser_bottom_left = true;
     }
     return {State::message_actions};
 }

@@ -1,0 +1,80 @@
+// The real binary's choice of sound device: what --help opens, and the PC
+// speaker backend writing its events to a file that stands in for the device.
+#include <gtest/gtest.h>
+#include <linux/input.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "e2e/pty_harness.h"
+
+namespace pisko::e2e {
+namespace {
+
+// ALSA pointed at a device that cannot exist: any attempt to open it is told.
+class NoAlsaDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/pisko-noalsa-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        std::ofstream(dir_ + "/alsa.conf") << "pcm.!default { type hw card 99 }\n";
+        setenv("ALSA_CONFIG_PATH", (dir_ + "/alsa.conf").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("ALSA_CONFIG_PATH");
+        std::remove((dir_ + "/alsa.conf").c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string dir_;
+};
+
+TEST_F(NoAlsaDevice, HelpAndVersionOpenNoSoundDevice) {
+    for (const char* option : {"--help", "--version"}) {
+        PtyOptions options;
+        options.args = {option};
+        options.audio = "alsa";
+        PtySession p(options);
+        EXPECT_EQ(p.wait_exit(), 0) << option;
+        EXPECT_NE(p.screen_text().find("pisko"), std::string::npos) << option;
+        EXPECT_EQ(p.screen_text().find("se ne moze otvoriti"), std::string::npos) << option;
+    }
+    PtyOptions text;  // while a text to sound is told that there is no device
+    text.args = {"e", "1"};
+    text.audio = "alsa";
+    PtySession p(text);
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_NE(p.screen_text().find("zvucni uredaj se ne moze otvoriti"), std::string::npos);
+}
+
+TEST(SoundDeviceE2e, PcSpeakerGetsATonePerElement) {
+    char name[] = "/tmp/pisko-pcspkr-e2e-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    PtyOptions options;
+    options.args = {"a", "5", "600"};
+    options.audio = std::string("pcspkr:") + name;
+    PtySession p(options);
+    EXPECT_EQ(p.wait_exit(), 0);
+    std::ifstream in(name, std::ios::binary);
+    std::vector<char> b((std::istreambuf_iterator<char>(in)), {});
+    std::remove(name);
+    ASSERT_EQ(b.size(), 4 * sizeof(input_event));  // dot and dash: on, off, on, off
+    std::vector<int> hz;
+    for (std::size_t at = 0; at < b.size(); at += sizeof(input_event)) {
+        input_event ev{};
+        std::memcpy(&ev, b.data() + at, sizeof ev);
+        EXPECT_EQ(ev.type, EV_SND);
+        EXPECT_EQ(ev.code, SND_TONE);
+        hz.push_back(ev.value);
+    }
+    EXPECT_EQ(hz, (std::vector<int>{600, 0, 600, 0}));
+}
+
+}  // namespace
+}  // namespace pisko::e2e
