@@ -78,21 +78,29 @@ struct IntReader {
 // file costs no more time or memory than a small one.
 constexpr std::size_t kParameterFileReadLimit = 4096;
 
-FileResult read_parameter_file(Context& ctx, std::string& contents) {
+// The file's first kParameterFileReadLimit bytes; more_follows tells whether
+// the file goes on after them.
+FileResult read_parameter_file(Context& ctx, std::string& contents, bool& more_follows) {
     contents.clear();
-    return ctx.dev.files.read_start_file(kParameterFileName, [&contents](std::string_view piece) {
-        contents.append(piece.substr(0, kParameterFileReadLimit - contents.size()));
-        return contents.size() < kParameterFileReadLimit;
+    more_follows = false;
+    return ctx.dev.files.read_start_file(kParameterFileName, [&](std::string_view piece) {
+        std::string_view kept = piece.substr(0, kParameterFileReadLimit - contents.size());
+        contents.append(kept);
+        more_follows = kept.size() < piece.size();
+        return !more_follows;
     });
 }
 
 }  // namespace
 
-std::optional<ParameterValues> parse_parameter_file(std::string_view contents) {
+std::optional<ParameterValues> parse_parameter_file(std::string_view contents, bool more_follows) {
     // The file is read as text: carriage returns dropped, 0x1A ends it.
     std::string text;
     for (char c : contents) {
-        if (c == '\x1A') break;
+        if (c == '\x1A') {
+            more_follows = false;
+            break;
+        }
         if (c != '\r') text += c;
     }
     IntReader reader{text};
@@ -104,6 +112,8 @@ std::optional<ParameterValues> parse_parameter_file(std::string_view contents) {
     if (!reader.skip_past_equals()) return std::nullopt;
     auto unit = reader.read_int();
     if (!unit || *unit == 0) return std::nullopt;
+    // A number that runs to the end of a cut text may go on beyond it.
+    if (more_follows && reader.at_end()) return std::nullopt;
     return ParameterValues{*frequency, *unit};
 }
 
@@ -118,8 +128,9 @@ void load_parameters(Context& ctx) {
     // fail, the factory values stand rather than looping forever.
     for (int pass = 0; pass < 2; ++pass) {
         std::string contents;
-        if (read_parameter_file(ctx, contents).ok()) {
-            if (auto values = parse_parameter_file(contents)) {
+        bool more_follows = false;
+        if (read_parameter_file(ctx, contents, more_follows).ok()) {
+            if (auto values = parse_parameter_file(contents, more_follows)) {
                 ctx.params.frequency_hz = values->frequency_hz;
                 ctx.params.unit_ms = values->unit_ms;
                 break;

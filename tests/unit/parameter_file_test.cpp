@@ -42,6 +42,9 @@ TEST(ParameterFile, LoadCases) {
         {"0x1A before the unit", "h\nFq(Hz)=900\x1A\nsgnl(delay)=90", 800, 100, kFactoryFile},
         // Only the first 4 KB decide.
         {"values past 4 KB", std::string(4096, ' ') + "a=700\nb=70", 800, 100, kFactoryFile},
+        {"a number cut at 4 KB", std::string(4087, ' ') + "a=700\nb=70", 800, 100, kFactoryFile},
+        {"a number ending at 4 KB", std::string(4086, ' ') + "a=700\nb=7\n" + std::string(10, 'x'), 700, 7,
+         std::string(4086, ' ') + "a=700\nb=7\n" + std::string(10, 'x')},
     };
     for (const auto& c : cases) {
         Session s;
