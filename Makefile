@@ -3,13 +3,17 @@ BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_RUN ?= build-run
 BUILD_DEB ?= build-deb
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS = key_decoder_fuzz parameter_file_fuzz message_loader_fuzz message_name_fuzz
 JOBS ?= $(shell nproc)
 ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
-# Running needs only these; the tests add their libraries and the page checker.
+# Running needs only these; the tests add their libraries, the page checker and clang for the fuzz targets.
 RUN_PACKAGES = cmake g++ make pkg-config libasound2-dev
-TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db \
+  clang libclang-rt-14-dev
 DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev file lintian
 SHOT_PACKAGES = $(RUN_PACKAGES) xvfb xterm xdotool imagemagick xfonts-base
 # The end-to-end test in a real xterm: an X server of its own, X events, a single-byte locale.
@@ -20,7 +24,7 @@ BENCH_PACKAGES = python3 pulseaudio pulseaudio-utils libasound2-plugins hyperfin
 # An older pisko binary whose figures `make bench` prints as well.
 BASELINE ?=
 
-.PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan man-check install uninstall deb screenshots clean bench
+.PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots clean bench
 
 # Installs what of $(1) is missing.
 define install_missing
@@ -57,10 +61,28 @@ run: deps-run $(BUILD_RUN)/CMakeCache.txt
 	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
 	./$(BUILD_RUN)/pisko $(ARGS)
 
-# All tests, then all tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# All tests, then all tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then every fuzz target for FUZZ_SECONDS.
 test: build asan man-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+# The libFuzzer targets, built by clang with ASan and UBSan, each run for
+# FUZZ_SECONDS on its corpus: the found inputs go to $(BUILD_FUZZ)/corpus, the
+# kept regression and seed inputs in tests/fuzz_corpus are replayed first.
+fuzz: deps
+	@[ -f $(BUILD_FUZZ)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPISKO_FUZZ=ON -DPISKO_SANITIZE=ON -DPISKO_TESTS=OFF -DPISKO_BENCH=OFF
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(BUILD_FUZZ)/corpus/$$t tests/fuzz_corpus/$$t; \
+	  echo "== $$t for $(FUZZ_SECONDS) s"; \
+	  $(BUILD_FUZZ)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -print_final_stats=1 -artifact_prefix=$(BUILD_FUZZ)/$$t- \
+	    $(BUILD_FUZZ)/corpus/$$t tests/fuzz_corpus/$$t 2>$(BUILD_FUZZ)/$$t.log \
+	    || { tail -40 $(BUILD_FUZZ)/$$t.log; exit 1; }; \
+	  grep -E "^stat::number_of_executed_units|cov:" $(BUILD_FUZZ)/$$t.log | tail -2; \
+	done
 
 asan: deps
 	@[ -f $(BUILD_ASAN)/CMakeCache.txt ] || cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DPISKO_SANITIZE=ON -DPISKO_BENCH=OFF
@@ -106,4 +128,4 @@ bench: deps-bench build
 	python3 bench/run_bench.py $(BUILD)/pisko $(BASELINE)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RUN) $(BUILD_DEB)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RUN) $(BUILD_DEB) $(BUILD_FUZZ)

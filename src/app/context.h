@@ -13,6 +13,7 @@ namespace pisko {
 struct StartPlace {
     std::uint16_t drive = 2;  // C:, the one drive of a Linux file tree
     std::string dir;          // without the leading "/", empty at the root
+    bool named = true;        // false when the directory had no name (deleted)
     std::string path() const { return "/" + dir; }
 };
 

@@ -14,6 +14,7 @@
 
 int main(int argc, char** argv) {
     using namespace pisko;
+    open_missing_standard_descriptors();  // before anything else takes descriptor 0, 1 or 2
     SignalBreak breaks;  // first of all, so a Ctrl-C during start-up is a break
     // A write over the file-size limit fails with EFBIG, which the file code reports.
     signal(SIGXFSZ, SIG_IGN);

@@ -74,19 +74,33 @@ struct IntReader {
     }
 };
 
-std::string parameter_file_path(const Context& ctx) {
-    std::string dir = ctx.start.path();
-    if (dir.back() != '/') dir += '/';
-    return dir + kParameterFileName;
+// The values stand in the first lines: this much of the file decides, so a huge
+// file costs no more time or memory than a small one.
+constexpr std::size_t kParameterFileReadLimit = 4096;
+
+// The file's first kParameterFileReadLimit bytes; more_follows tells whether
+// the file goes on after them.
+FileResult read_parameter_file(Context& ctx, std::string& contents, bool& more_follows) {
+    contents.clear();
+    more_follows = false;
+    return ctx.dev.files.read_start_file(kParameterFileName, [&](std::string_view piece) {
+        std::string_view kept = piece.substr(0, kParameterFileReadLimit - contents.size());
+        contents.append(kept);
+        more_follows = kept.size() < piece.size();
+        return !more_follows;
+    });
 }
 
 }  // namespace
 
-std::optional<ParameterValues> parse_parameter_file(std::string_view contents) {
+std::optional<ParameterValues> parse_parameter_file(std::string_view contents, bool more_follows) {
     // The file is read as text: carriage returns dropped, 0x1A ends it.
     std::string text;
     for (char c : contents) {
-        if (c == '\x1A') break;
+        if (c == '\x1A') {
+            more_follows = false;
+            break;
+        }
         if (c != '\r') text += c;
     }
     IntReader reader{text};
@@ -98,6 +112,8 @@ std::optional<ParameterValues> parse_parameter_file(std::string_view contents) {
     if (!reader.skip_past_equals()) return std::nullopt;
     auto unit = reader.read_int();
     if (!unit || *unit == 0) return std::nullopt;
+    // A number that runs to the end of a cut text may go on beyond it.
+    if (more_follows && reader.at_end()) return std::nullopt;
     return ParameterValues{*frequency, *unit};
 }
 
@@ -108,13 +124,13 @@ std::string parameter_file_text(std::int16_t frequency_hz, std::int16_t unit_ms)
 }
 
 void load_parameters(Context& ctx) {
-    const std::string path = parameter_file_path(ctx);
     // The second pass reads back the file the first one wrote; should even that
     // fail, the factory values stand rather than looping forever.
     for (int pass = 0; pass < 2; ++pass) {
         std::string contents;
-        if (ctx.dev.files.read_file(path, contents).ok()) {
-            if (auto values = parse_parameter_file(contents)) {
+        bool more_follows = false;
+        if (read_parameter_file(ctx, contents, more_follows).ok()) {
+            if (auto values = parse_parameter_file(contents, more_follows)) {
                 ctx.params.frequency_hz = values->frequency_hz;
                 ctx.params.unit_ms = values->unit_ms;
                 break;
@@ -130,8 +146,8 @@ void load_parameters(Context& ctx) {
 
 void save_parameters(Context& ctx) {
     ctx.disk_error_context = 1;
-    FileResult result = ctx.dev.files.replace_file(
-        parameter_file_path(ctx), parameter_file_text(ctx.params.frequency_hz, ctx.params.unit_ms));
+    FileResult result = ctx.dev.files.replace_start_file(
+        kParameterFileName, parameter_file_text(ctx.params.frequency_hz, ctx.params.unit_ms));
     if (result.ok()) return;
     if (ctx.disk_hook_installed && is_disk_error(result.error, DiskOperation::write)) {
         record_disk_error(ctx, result.error, DiskOperation::write);
@@ -141,10 +157,7 @@ void save_parameters(Context& ctx) {
     parameter_file_error_box(ctx);
 }
 
-void return_to_start_place(Context& ctx) {
-    ctx.dev.files.change_dir("/");
-    if (!ctx.start.dir.empty()) ctx.dev.files.change_dir(ctx.start.dir);
-}
+void return_to_start_place(Context& ctx) { ctx.dev.files.change_to_start_dir(); }
 
 void black_screen_at_start_place(Context& ctx) {
     Console& con = ctx.con;
@@ -171,7 +184,8 @@ void show_parameter_file_error(Context& ctx) {
 void parameter_file_error_box(Context& ctx) {
     // Without a terminal there is no box to show: say it on standard error.
     if (!ctx.interactive && !ctx.dev.display.is_open() && !ctx.dev.display.open()) {
-        ctx.dev.err.write("pisko: datoteka pisko.cfg se ne moze zapisati u " + printable(ctx.start.path()) + "\n");
+        const std::string where = ctx.start.named ? printable(ctx.start.path()) : "pocetni direktorij";
+        ctx.dev.err.write("pisko: datoteka pisko.cfg se ne moze zapisati u " + where + "\n");
         return_to_start_place(ctx);
         throw ProgramEnd{1, {}};
     }

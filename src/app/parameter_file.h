@@ -39,11 +39,13 @@ void show_parameter_file_error(Context& ctx);
 std::string parameter_file_text(std::int16_t frequency_hz, std::int16_t unit_ms);
 
 // The two numbers of a parameter file, as the loader reads them; nothing when
-// the file is unusable (a number missing, malformed or zero).
+// the file is unusable (a number missing, malformed or zero). more_follows: the
+// text is only the start of the file, so a number running to its end is cut
+// and unusable too.
 struct ParameterValues {
     std::int16_t frequency_hz;
     std::int16_t unit_ms;
 };
-std::optional<ParameterValues> parse_parameter_file(std::string_view text);
+std::optional<ParameterValues> parse_parameter_file(std::string_view text, bool more_follows = false);
 
 }  // namespace pisko

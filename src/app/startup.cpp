@@ -50,7 +50,10 @@ std::optional<ProgramEnd> answer_gnu_option(Context& ctx, const std::vector<std:
 }
 
 void record_start_place(Context& ctx) {
+    // Held open, pisko.cfg is found there even when the directory cannot be named.
+    ctx.dev.files.hold_start_dir();
     std::string cwd = ctx.dev.files.current_dir();
+    ctx.start.named = !cwd.empty();
     ctx.start.drive = 2;
     ctx.start.dir = cwd.size() > 1 ? cwd.substr(1) : std::string();
     if (!ctx.start.dir.empty() && ctx.start.dir.back() == '/') ctx.start.dir.pop_back();

@@ -20,31 +20,43 @@ struct DirEntry {
     std::uint32_t size = 0;
 };
 
+// Receives a file's bytes piece by piece; returning false stops the reading.
+using FileSink = std::function<bool(std::string_view)>;
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // The whole file, bytes as stored.
-    virtual FileResult read_file(const std::string& path, std::string& contents) = 0;
     // The file's bytes from its start, handed to take piece by piece until take
     // returns false or the file ends: a reader that needs only the start of a
-    // file (or of an endless device) never reads more of it.
-    virtual FileResult read_file_start(const std::string& path, const std::function<bool(std::string_view)>& take) {
-        std::string contents;
-        FileResult result = read_file(path, contents);
-        if (result.ok()) take(contents);
-        return result;
+    // file never reads more of it, however large the file is.
+    virtual FileResult read_file_start(const std::string& path, const FileSink& take) = 0;
+    // The whole file, for files known to be small.
+    FileResult read_file(const std::string& path, std::string& contents) {
+        contents.clear();
+        return read_file_start(path, [&contents](std::string_view piece) {
+            contents.append(piece);
+            return true;
+        });
     }
-    // Creates or truncates, writes everything, closes; every write and the close are checked.
-    virtual FileResult write_file(const std::string& path, std::string_view contents) = 0;
-    // Like write_file, but through a temporary file and a rename, so the old file stays
-    // whole until the new one is.
+    // Puts contents under the name so that the old file stays whole until the
+    // new one is complete: a new file in the same directory, every write, the
+    // sync and the close checked, then a rename over the name. A symlink is
+    // replaced as a name; its target is never written.
     virtual FileResult replace_file(const std::string& path, std::string_view contents) = 0;
     // Absolute, "/" separated; a removed current directory keeps its last name
-    // with " (deleted)" after it.
+    // with " (deleted)" after it; empty when the directory has no name at all.
     virtual std::string current_dir() = 0;
     virtual FileResult change_dir(const std::string& path) = 0;
     // The entries of the current directory, "." and ".." first, then by name.
     virtual FileResult list_dir(std::vector<DirEntry>& entries) = 0;
+
+    // Keeps the current directory as the start directory. The start calls
+    // reach it from then on, even once it has been renamed, deleted or lies
+    // too deep to be named by a path.
+    virtual FileResult hold_start_dir() = 0;
+    virtual FileResult read_start_file(const std::string& name, const FileSink& take) = 0;
+    virtual FileResult replace_start_file(const std::string& name, std::string_view contents) = 0;
+    virtual FileResult change_to_start_dir() = 0;
 };
 
 }  // namespace pisko

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "e2e/wav_reading.h"
 
@@ -46,6 +49,68 @@ TEST(FilesE2e, NamedPipeIsNoMessageFile) {
     ASSERT_TRUE(p.wait_for_text(11, "(d/n)?")) << p.screen_text();
     p.send("d");
     EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// Started with standard output closed, Pisko writes its usage text nowhere
+// rather than into the sound file that would otherwise take descriptor 1.
+TEST(FilesE2e, ClosedStandardOutputTakesNoFileOfPiskos) {
+    char pattern[] = "/tmp/pisko-closed-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern, wav = dir + "/out.wav";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(STDOUT_FILENO);
+        if (::chdir(dir.c_str()) != 0) ::_exit(99);
+        ::setenv("PISKO_AUDIO", ("wav:" + wav).c_str(), 1);
+        ::execl(PISKO_BINARY, "pisko", "/?", static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string written = read_all(wav);
+    ::unlink(wav.c_str());
+    ::unlink((dir + "/pisko.cfg").c_str());
+    ::rmdir(dir.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(written.find("Pisko ver1.0t"), std::string::npos);
+    EXPECT_EQ(written.substr(0, 4), "RIFF");
+}
+
+// Started in a directory that was deleted, Pisko cannot keep pisko.cfg there:
+// it says so and ends with status 1, and writes no pisko.cfg anywhere else.
+TEST(FilesE2e, DeletedStartDirectoryFailsWithPiskosOwnError) {
+    struct stat before {};
+    const bool root_had_one = ::stat("/pisko.cfg", &before) == 0;
+    char pattern[] = "/tmp/pisko-deleted-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(err[1], STDERR_FILENO);
+        ::close(err[0]);
+        if (::chdir(dir.c_str()) != 0 || ::rmdir(dir.c_str()) != 0) ::_exit(99);
+        ::setenv("PISKO_AUDIO", "none", 1);
+        ::execl(PISKO_BINARY, "pisko", "E", static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    ::close(err[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(said.rfind("pisko: datoteka pisko.cfg se ne moze zapisati u ", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    struct stat after {};
+    if (!root_had_one) {
+        EXPECT_NE(::stat("/pisko.cfg", &after), 0);
+    }
 }
 
 }  // namespace

@@ -481,10 +481,10 @@ TEST(PosixBrowsing, PipesAndDevicesAreRefusedAndOnlyRegularFilesAreWritten) {
     PosixFiles files;
     std::string contents;
     FileResult read_pipe = files.read_file(fifo, contents);
-    FileResult write_pipe = files.write_file(fifo, "x");
+    FileResult write_pipe = files.replace_file(fifo, "x");
     FileResult read_device = files.read_file("/dev/zero", contents);
-    FileResult write_device = files.write_file("/dev/null", "x");
-    FileResult write_plain = files.write_file(plain, "new");
+    FileResult write_device = files.replace_file("/dev/null", "x");
+    FileResult write_plain = files.replace_file(plain, "new");
     std::string after;
     FileResult read_plain = files.read_file(plain, after);
     ::unlink(fifo.c_str());

@@ -229,7 +229,7 @@ TEST(DiskErrors, AfterADriveChangeAFailingSaveReturnsToTheBrowserAndTheNameBoxGo
     s.fake.input.keys({key::alt_d, 0x2E63 /* c */});
     s.load("msg");
     ASSERT_EQ(s.steps(open_file_browser(s.ctx)), Move{State::message_actions});
-    s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::write ? EROFS : 0; };
+    s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::replace ? EROFS : 0; };
     s.fake.input.key(key::alt_p);
     s.fake.input.type("out");
     s.fake.input.keys({key::enter, key::enter /* goes on after the text */, key::esc});

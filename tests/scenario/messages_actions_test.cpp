@@ -400,9 +400,10 @@ TEST(MessageSaving, DiskErrorGoesToTheRecoveryAndTheEntryStartsAgainInTheBox) {
     };
     for (auto [error, text] : cases) {
         SaveSession s;
+        s.fake.files.add_file("/m", "an older message");  // kept whole by the failed save
         int failing = error;
         s.fake.files.fault = [&failing](FakeFiles::Op op, const std::string&) {
-            return op == FakeFiles::Op::write ? failing : 0;
+            return op == FakeFiles::Op::replace ? failing : 0;
         };
         const auto files_before = s.fake.files.files;
         EXPECT_EQ(s.enter_name("m"), Move{State::disk_error_recovery}) << text;
@@ -425,6 +426,23 @@ TEST(MessageSaving, DiskErrorGoesToTheRecoveryAndTheEntryStartsAgainInTheBox) {
         EXPECT_EQ(s.file("/m"), std::string("sos\0", 4)) << text;
         EXPECT_TRUE(s.box_area_restored()) << text;
     }
+}
+
+// A directory that takes no new file: the message is overwritten in place, so a
+// failure part way leaves it changed; the failure is still a disk error.
+TEST(MessageSaving, FailedSaveInPlaceIsADiskErrorThoughTheFileChanged) {
+    SaveSession s("a new message");
+    s.fake.files.add_dir("/ro", false);
+    s.fake.files.add_file("/ro/m", "an older message");
+    s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::replace ? ENOSPC : 0; };
+    EXPECT_EQ(s.enter_name("ro\\m"), Move{State::disk_error_recovery});
+    EXPECT_EQ(s.ctx.memory.disk_error_text, "   'Write fault!'  ");
+    EXPECT_NE(s.file("/ro/m"), "an older message");
+    s.fake.files.fault = nullptr;
+    s.fake.input.key(key::esc);
+    EXPECT_EQ(s.step({State::disk_error_recovery}), Move{State::message_name_entry});
+    EXPECT_EQ(s.enter_name("ro\\m"), Move{State::message_actions});
+    EXPECT_EQ(s.file("/ro/m"), std::string("a new message\0", 14));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct Session {
     // The program as the interactive start leaves it at the idle menu bar:
     // parameters loaded, desktop painted, black on light grey in effect.
     void desktop() {
+        ctx.dev.files.hold_start_dir();
         load_parameters(ctx);
         prepare_desktop(ctx);
         ctx.con.set_text_color(0);

@@ -40,6 +40,11 @@ TEST(ParameterFile, LoadCases) {
         // Read as text: a carriage return is dropped, 0x1A ends the file.
         {"CR in a number", "h\nFq(Hz)=9\r00\nsgnl(delay)=90", 900, 90, "h\nFq(Hz)=9\r00\nsgnl(delay)=90"},
         {"0x1A before the unit", "h\nFq(Hz)=900\x1A\nsgnl(delay)=90", 800, 100, kFactoryFile},
+        // Only the first 4 KB decide.
+        {"values past 4 KB", std::string(4096, ' ') + "a=700\nb=70", 800, 100, kFactoryFile},
+        {"a number cut at 4 KB", std::string(4087, ' ') + "a=700\nb=70", 800, 100, kFactoryFile},
+        {"a number ending at 4 KB", std::string(4086, ' ') + "a=700\nb=7\n" + std::string(10, 'x'), 700, 7,
+         std::string(4086, ' ') + "a=700\nb=7\n" + std::string(10, 'x')},
     };
     for (const auto& c : cases) {
         Session s;
@@ -51,6 +56,15 @@ TEST(ParameterFile, LoadCases) {
         EXPECT_EQ(s.ctx.params.saved_unit_ms, c.unit) << c.name;
         EXPECT_EQ(s.fake.files.files.at("/pisko.cfg"), c.file_after) << c.name;
     }
+}
+
+TEST(ParameterFile, AHugeFileIsDecidedFromItsStart) {
+    Session s;
+    s.fake.files.add_file("/pisko.cfg", "a=700\nb=70\n" + std::string(8 << 20, 'x'));
+    load_parameters(s.ctx);
+    EXPECT_EQ(s.ctx.params.frequency_hz, 700);
+    EXPECT_EQ(s.ctx.params.unit_ms, 70);
+    EXPECT_LE(s.fake.files.bytes_read, 8192u);
 }
 
 TEST(ParameterFile, IsReadFromAndWrittenToTheStartDirectory) {

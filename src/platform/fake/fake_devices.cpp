@@ -150,36 +150,62 @@ std::string FakeFiles::absolute(const std::string& path) const {
 
 void FakeFiles::add_dir(const std::string& path, bool writable) { dirs[absolute(path)] = writable; }
 
-FileResult FakeFiles::read_file(const std::string& path, std::string& contents) {
+FileResult FakeFiles::read_file_start(const std::string& path, const FileSink& take) {
     std::string abs = absolute(path);
     if (fault)
         if (int e = fault(Op::read, abs)) return {e};
     if (dirs.count(abs)) return {EISDIR};
     auto it = files.find(abs);
     if (it == files.end()) return {ENOENT};
-    contents = it->second;
-    return {};
-}
-
-FileResult FakeFiles::write_file(const std::string& path, std::string_view contents) {
-    std::string abs = absolute(path);
-    if (fault)
-        if (int e = fault(Op::write, abs)) return {e};
-    if (dirs.count(abs)) return {EISDIR};
-    std::string parent = abs.substr(0, std::max<std::size_t>(1, abs.rfind('/')));
-    auto dir = dirs.find(parent);
-    if (dir == dirs.end()) return {ENOENT};
-    if (!dir->second) return {EACCES};
-    files[abs] = std::string(contents);
+    // In pieces, as a real file is read.
+    std::string_view rest = it->second;
+    while (!rest.empty()) {
+        std::string_view piece = rest.substr(0, 4096);
+        rest.remove_prefix(piece.size());
+        bytes_read += piece.size();
+        if (!take(piece)) break;
+    }
     return {};
 }
 
 FileResult FakeFiles::replace_file(const std::string& path, std::string_view contents) {
     std::string abs = absolute(path);
-    if (fault)
-        if (int e = fault(Op::replace, abs)) return {e};
-    return write_file(abs, contents);
+    if (dirs.count(abs)) return {EISDIR};
+    std::string parent = abs.substr(0, std::max<std::size_t>(1, abs.rfind('/')));
+    auto dir = dirs.find(parent);
+    if (dir == dirs.end()) return {ENOENT};
+    auto old = files.find(abs);
+    if (!dir->second && old == files.end()) return {EACCES};
+    int e = fault ? fault(Op::replace, abs) : 0;
+    if (e == 0) {
+        files[abs] = std::string(contents);
+    } else if (!dir->second) {
+        // Overwritten in place: the bytes written before the failure stay.
+        std::string& bytes = old->second;
+        std::size_t written = contents.size() / 2;
+        bytes.replace(0, std::min(written, bytes.size()), contents.substr(0, written));
+    }
+    return {e};
 }
+
+FileResult FakeFiles::hold_start_dir() {
+    start_dir_ = cwd_;
+    return {};
+}
+
+std::string FakeFiles::in_start_dir(const std::string& name) const {
+    return start_dir_ == "/" ? "/" + name : start_dir_ + "/" + name;
+}
+
+FileResult FakeFiles::read_start_file(const std::string& name, const FileSink& take) {
+    return read_file_start(in_start_dir(name), take);
+}
+
+FileResult FakeFiles::replace_start_file(const std::string& name, std::string_view contents) {
+    return replace_file(in_start_dir(name), contents);
+}
+
+FileResult FakeFiles::change_to_start_dir() { return change_dir(start_dir_); }
 
 FileResult FakeFiles::change_dir(const std::string& path) {
     std::string abs = absolute(path);

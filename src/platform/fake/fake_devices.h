@@ -147,17 +147,23 @@ public:
 };
 
 // An in-memory file tree with a current directory; any call can be made to fail.
+// A replace fails as the real one does: in a directory that can take a new
+// file the old one stays whole; where the file is overwritten in place, a
+// failure leaves it changed.
 class FakeFiles : public FileSystem {
 public:
-    enum class Op { read, write, replace, change_dir, list_dir };
+    enum class Op { read, replace, change_dir, list_dir };
 
     FakeFiles();
-    FileResult read_file(const std::string& path, std::string& contents) override;
-    FileResult write_file(const std::string& path, std::string_view contents) override;
+    FileResult read_file_start(const std::string& path, const FileSink& take) override;
     FileResult replace_file(const std::string& path, std::string_view contents) override;
     std::string current_dir() override { return cwd_; }
     FileResult change_dir(const std::string& path) override;
     FileResult list_dir(std::vector<DirEntry>& entries) override;
+    FileResult hold_start_dir() override;
+    FileResult read_start_file(const std::string& name, const FileSink& take) override;
+    FileResult replace_start_file(const std::string& name, std::string_view contents) override;
+    FileResult change_to_start_dir() override;
 
     // Absolute path of a name taken relative to the current directory.
     std::string absolute(const std::string& path) const;
@@ -168,9 +174,13 @@ public:
     std::map<std::string, bool> dirs;          // absolute path -> writable
     // Returns an errno value to make the call fail, or 0 to let it run.
     std::function<int(Op, const std::string& absolute_path)> fault;
+    std::size_t bytes_read = 0;  // handed to readers, all files together
 
 private:
+    std::string in_start_dir(const std::string& name) const;
+
     std::string cwd_ = "/";
+    std::string start_dir_ = "/";
 };
 
 // Every fake device, and the Devices view of them.

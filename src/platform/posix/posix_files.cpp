@@ -2,30 +2,64 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace pisko {
 
 namespace {
 
-FileResult write_all_and_close(int fd, std::string_view contents) {
+// A descriptor closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes now, so that the close can be checked.
+    FileResult close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? FileResult{} : FileResult{errno};
+    }
+
+private:
+    int fd_;
+};
+
+FileResult write_all(int fd, std::string_view contents) {
     std::size_t done = 0;
     while (done < contents.size()) {
         ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int e = n < 0 ? errno : EIO;
-            ::close(fd);
-            return {e};
-        }
+        if (n < 0) return {errno};
+        if (n == 0) return {EIO};
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) return {errno};
+    return {};
+}
+
+// Data that has reached the disk; a file system that cannot sync has nothing to wait for.
+FileResult sync(int fd) {
+    if (::fsync(fd) != 0 && errno != EINVAL) return {errno};
     return {};
 }
 
@@ -39,84 +73,260 @@ FileResult check_regular(int fd) {
     return {};
 }
 
-}  // namespace
-
-FileResult PosixFiles::read_file(const std::string& path, std::string& contents) {
-    contents.clear();
-    return read_file_start(path, [&contents](std::string_view piece) {
-        contents.append(piece);
-        return true;
-    });
-}
-
-FileResult PosixFiles::read_file_start(const std::string& path, const std::function<bool(std::string_view)>& take) {
+FileResult read_at(int dir, const std::string& name, const FileSink& take) {
     // Without blocking, so a named pipe cannot hang the open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {errno};
-    if (FileResult kind = check_regular(fd); !kind.ok()) {
-        ::close(fd);
-        return kind;
-    }
+    Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return {errno};
+    if (FileResult kind = check_regular(fd.get()); !kind.ok()) return kind;
     char buffer[4096];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int e = errno;
-            ::close(fd);
-            return {e};
-        }
+        if (n < 0) return {errno};
         if (n == 0 || !take(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }
-    ::close(fd);
     return {};
 }
 
-FileResult PosixFiles::write_file(const std::string& path, std::string_view contents) {
-    // A pipe without a reader would fail the open as if a device were missing:
-    // refuse what is not a regular file before opening it.
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
-        return {S_ISDIR(existing.st_mode) ? EISDIR : EINVAL};
-    // Truncated only once it is known to be a regular file.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return {errno};
-    FileResult kind = check_regular(fd);
-    if (kind.ok() && ::ftruncate(fd, 0) != 0) kind = {errno};
-    if (!kind.ok()) {
-        ::close(fd);
-        return kind;
+// A name in the directory that the browser never lists (it hides dot-names)
+// and that nothing else uses.
+std::string temporary_name() {
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        auto seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(bytes));
+        for (auto& b : bytes) b = static_cast<unsigned char>(seed = seed * 1103515245u + 12345u);
     }
-    return write_all_and_close(fd, contents);
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".pisko-";
+    for (unsigned char b : bytes) name += digits[b % 36];
+    return name + ".tmp";
+}
+
+// The new file under construction: unnamed where the file system allows it, so
+// that an interrupted save leaves nothing behind; else under a temporary name.
+struct NewFile {
+    Fd fd;
+    std::string name;  // empty while the file has no name
+};
+
+FileResult create_new_file(int dir, NewFile& file) {
+    int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        file.fd.reset(fd);
+        return {};
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return {errno};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temporary_name();
+        fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.fd.reset(fd);
+            file.name = name;
+            return {};
+        }
+        if (errno != EEXIST) return {errno};
+    }
+    return {EEXIST};
+}
+
+// Links the unnamed file under the first free one of the temporary names and
+// renames that over name: the errno value of a failure, else 0. Only system
+// calls, so that it may run in a child process.
+int link_and_rename(int dir, int fd, const char* proc, const std::vector<std::string>& temporary, const char* name) {
+    for (const std::string& t : temporary) {
+        int linked = ::linkat(fd, "", dir, t.c_str(), AT_EMPTY_PATH);
+        if (linked != 0 && errno != EEXIST) linked = ::linkat(AT_FDCWD, proc, dir, t.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        if (::renameat(dir, t.c_str(), dir, name) == 0) return 0;
+        int e = errno;
+        ::unlinkat(dir, t.c_str(), 0);
+        return e;
+    }
+    return EEXIST;
+}
+
+// Puts the unnamed file under name. There is no call that links a file over
+// an existing name, so for a moment the file has a temporary name; the link
+// and the rename run in a child process with every signal blocked, so that
+// Pisko killed at that moment leaves no temporary name behind: the child
+// finishes the rename.
+FileResult put_unnamed_in_place(int dir, const NewFile& file, const std::string& name) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(file.fd.get());
+    std::vector<std::string> temporary;
+    for (int i = 0; i < 8; ++i) temporary.push_back(temporary_name());
+    sigset_t all, before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(link_and_rename(dir, file.fd.get(), proc.c_str(), temporary, name.c_str()));
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (child < 0) return {link_and_rename(dir, file.fd.get(), proc.c_str(), temporary, name.c_str())};
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno == EINTR) continue;
+        // The status is lost (children reaped elsewhere): the name tells.
+        struct stat ours {}, there {};
+        bool placed = ::fstat(file.fd.get(), &ours) == 0 && ::fstatat(dir, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      ours.st_ino == there.st_ino && ours.st_dev == there.st_dev;
+        return {placed ? 0 : EIO};
+    }
+    if (!WIFEXITED(status)) return {EIO};
+    return {WEXITSTATUS(status)};
+}
+
+// For a directory that cannot take a new file: the old file is overwritten
+// where it stands. Every step is still checked, but a failure part way leaves
+// the file changed.
+FileResult write_in_place(int dir, const std::string& name, std::string_view contents) {
+    Fd fd(::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return {errno};
+    FileResult result = check_regular(fd.get());
+    if (result.ok()) result = write_all(fd.get(), contents);
+    if (result.ok() && ::ftruncate(fd.get(), static_cast<off_t>(contents.size())) != 0) result = {errno};
+    if (result.ok()) result = sync(fd.get());
+    FileResult closed = fd.close();
+    return result.ok() ? closed : result;
+}
+
+// The mode of the new file: the old regular file's read and write bits, and
+// always the owner's, so what was saved can be read back; execute, setuid,
+// setgid and sticky bits never carry over. Without a regular file to follow,
+// the umask has already decided.
+FileResult set_mode(int fd, const struct stat* old) {
+    if (old == nullptr) return {};
+    if (::fchmod(fd, (old->st_mode & 0666) | 0600) != 0) return {errno};
+    return {};
+}
+
+FileResult replace_at(int dir, const std::string& name, std::string_view contents) {
+    if (name.empty() || name == "." || name == "..") return {EISDIR};
+    struct stat old {};
+    bool had_regular = false;
+    if (::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(old.st_mode)) return {EISDIR};
+        // A pipe or a device is no message file; a symlink is replaced as a name.
+        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return {EINVAL};
+        had_regular = S_ISREG(old.st_mode);
+    } else if (errno != ENOENT) {
+        return {errno};
+    }
+
+    NewFile file;
+    FileResult result = create_new_file(dir, file);
+    if (!result.ok()) {
+        if ((result.error == EACCES || result.error == EPERM) && had_regular) return write_in_place(dir, name, contents);
+        return result;
+    }
+    result = set_mode(file.fd.get(), had_regular ? &old : nullptr);
+    if (result.ok()) result = write_all(file.fd.get(), contents);
+    if (result.ok()) result = sync(file.fd.get());
+    if (file.name.empty()) {
+        // The unnamed file needs its descriptor to be linked; once fsync has
+        // succeeded, its close can lose nothing.
+        if (result.ok()) result = put_unnamed_in_place(dir, file, name);
+        if (!result.ok()) return result;
+    } else {
+        if (result.ok()) result = file.fd.close();
+        if (result.ok() && ::renameat(dir, file.name.c_str(), dir, name.c_str()) != 0) result = {errno};
+        if (!result.ok()) {
+            ::unlinkat(dir, file.name.c_str(), 0);
+            return result;
+        }
+    }
+    // The rename itself reaches the disk with the directory.
+    ::fsync(dir);
+    return {};
+}
+
+// The directory of a path, opened, and the last name in it.
+struct Place {
+    Fd dir;
+    std::string name;
+};
+
+FileResult open_place(const std::string& path, Place& place) {
+    if (path.empty()) return {ENOENT};
+    std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    place.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A directory that may be searched but not read still takes names.
+    if (fd < 0 && errno == EACCES) fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {errno};
+    place.dir.reset(fd);
+    return {};
+}
+
+}  // namespace
+
+void open_missing_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is this one: the ones below are open by now.
+        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+PosixFiles::~PosixFiles() {
+    if (start_dir_ >= 0) ::close(start_dir_);
+}
+
+FileResult PosixFiles::read_file_start(const std::string& path, const FileSink& take) {
+    return read_at(AT_FDCWD, path, take);
 }
 
 FileResult PosixFiles::replace_file(const std::string& path, std::string_view contents) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return {errno};
-    // Keep the permissions a newly created file would get.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat st {};
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
-    FileResult written = write_all_and_close(fd, contents);
-    if (written.ok() && ::rename(temp.c_str(), path.c_str()) != 0) written = {errno};
-    if (!written.ok()) ::unlink(temp.c_str());
-    return written;
+    Place place;
+    if (FileResult opened = open_place(path, place); !opened.ok()) return opened;
+    return replace_at(place.dir.get(), place.name, contents);
 }
 
 std::string PosixFiles::current_dir() {
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) != nullptr) return buffer;
+    // Without a length limit: a directory deeper than PATH_MAX still has a name.
+    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    if (cwd != nullptr && cwd.get()[0] == '/') return cwd.get();
     // A directory removed while it is current has no path any more; the kernel
     // still names it, marked " (deleted)", which says more than the root would.
+    char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/cwd", buffer, sizeof buffer - 1);
     if (n > 0 && buffer[0] == '/') return std::string(buffer, static_cast<std::size_t>(n));
-    return "/";
+    return {};
 }
 
 FileResult PosixFiles::change_dir(const std::string& path) {
     if (::chdir(path.c_str()) != 0) return {errno};
+    return {};
+}
+
+FileResult PosixFiles::hold_start_dir() {
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {errno};
+    if (start_dir_ >= 0) ::close(start_dir_);
+    start_dir_ = fd;
+    return {};
+}
+
+FileResult PosixFiles::read_start_file(const std::string& name, const FileSink& take) {
+    if (start_dir_ < 0) return {EBADF};
+    return read_at(start_dir_, name, take);
+}
+
+FileResult PosixFiles::replace_start_file(const std::string& name, std::string_view contents) {
+    if (start_dir_ < 0) return {EBADF};
+    return replace_at(start_dir_, name, contents);
+}
+
+FileResult PosixFiles::change_to_start_dir() {
+    if (start_dir_ < 0) return {EBADF};
+    if (::fchdir(start_dir_) != 0) return {errno};
     return {};
 }
 

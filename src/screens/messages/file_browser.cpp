@@ -6,6 +6,7 @@
 
 #include "app/disk_errors.h"
 #include "screens/messages/message_box.h"
+#include "screens/messages/message_file.h"
 #include "ui/desktop.h"
 
 namespace pisko {
@@ -23,7 +24,6 @@ constexpr std::uint32_t kMessageSizeLimit = 570;
 constexpr int kPageEntries = 36;
 constexpr int kPageRows = 9;
 constexpr std::size_t kNameLength = 14;
-constexpr int kLongestLoadedText = 565;
 
 constexpr std::string_view kPrompt = "             <ENTER> za unosenje imena datoteke! ";
 constexpr std::string_view kMissingFile = "               Uneseno ime nepostojece datoteke!               ";
@@ -125,10 +125,6 @@ void put_mark(Console& con, int row, char mark) {
 
 bool entries_remain(const BrowserMemory& b) { return b.next < b.entries.size(); }
 
-bool is_letter_or_digit(std::uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 // The field at the prompt line; shared by the directory and the file-name entry.
 std::string enter_name(Context& ctx, std::string_view label) {
     Console& con = ctx.con;
@@ -187,22 +183,6 @@ Move directory_entry(Context& ctx) {
     return {State::show_directory_screen};
 }
 
-// The letters and digits of a file's start, everything else a space; read as
-// text: carriage returns skipped, 0x1A ends it.
-FileResult read_message(Context& ctx, const std::string& name, SignalText& text) {
-    text = SignalText{};
-    return ctx.dev.files.read_file_start(name, [&text](std::string_view piece) {
-        for (char ch : piece) {
-            auto c = static_cast<std::uint8_t>(ch);
-            if (c == 0x0D) continue;
-            if (c == 0x1A) return false;
-            text.buffer[static_cast<std::size_t>(text.length)] = is_letter_or_digit(c) ? c : ' ';
-            if (++text.length == kLongestLoadedText) return false;
-        }
-        return true;
-    });
-}
-
 Move show_loaded_message(Context& ctx) {
     Console& con = ctx.con;
     restore_browser_area(ctx);
@@ -221,7 +201,7 @@ Move file_name_entry(Context& ctx) {
     std::string name = enter_name(ctx, "Ime datoteke: ");
     SignalText loaded;
     FileResult result{ENOENT};
-    if (name != "." && name != "..") result = read_message(ctx, name, loaded);
+    if (name != "." && name != "..") result = read_message(ctx.dev.files, name, loaded);
     if (!result.ok()) {
         if (is_disk_error(result.error, DiskOperation::read)) {
             record_disk_error(ctx, result.error, DiskOperation::read);

@@ -282,7 +282,7 @@ Move message_name_entry(Context& ctx) {
         contents += '\0';
         std::optional<std::string> path = message_file_path(name);
         // Nothing that names no drive of ours can be opened.
-        FileResult written = path ? ctx.dev.files.write_file(*path, contents) : FileResult{ENOENT};
+        FileResult written = path ? ctx.dev.files.replace_file(*path, contents) : FileResult{ENOENT};
         if (!written.ok()) {
             // A failed write or close is a disk error too, so a file that was not
             // written whole is never taken for saved.

@@ -1,0 +1,31 @@
+// pisko.cfg as start-up reads it: any bytes give usable values, read from the
+// file's start only, and what is then on disk reads back as the same values.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/context.h"
+#include "app/parameter_file.h"
+#include "platform/fake/fake_devices.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (auto values = pisko::parse_parameter_file(bytes)) {
+        auto again = pisko::parse_parameter_file(pisko::parameter_file_text(values->frequency_hz, values->unit_ms));
+        if (!again || again->frequency_hz != values->frequency_hz || again->unit_ms != values->unit_ms) std::abort();
+    }
+
+    pisko::FakeDevices fake;
+    pisko::Context ctx(fake.devices());
+    fake.files.add_file("/pisko.cfg", bytes);
+    pisko::load_parameters(ctx);
+    if (ctx.params.frequency_hz == 0 || ctx.params.unit_ms == 0) std::abort();
+    // The file's first 4 KB and the next piece, which tells whether the file
+    // goes on; then the rewritten file when that was unusable.
+    if (fake.files.bytes_read > 2 * 4096 + 64) std::abort();
+    auto on_disk = pisko::parse_parameter_file(fake.files.files.at("/pisko.cfg"));
+    if (!on_disk || on_disk->frequency_hz != ctx.params.frequency_hz || on_disk->unit_ms != ctx.params.unit_ms)
+        std::abort();
+    return 0;
+}
