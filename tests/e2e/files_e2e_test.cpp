@@ -67,14 +67,16 @@ TEST(FilesE2e, ClosedStandardOutputTakesNoFileOfPiskos) {
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    const std::string written = read_all(wav);
+    const std::string written = read_all(wav), settings = read_all(dir + "/pisko.cfg");
     ::unlink(wav.c_str());
     ::unlink((dir + "/pisko.cfg").c_str());
     ::rmdir(dir.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(written.find("Pisko ver1.0t"), std::string::npos);
-    EXPECT_EQ(written.substr(0, 4), "RIFF");
+    // Nothing sounds, so no WAV is made; and the usage went into none of the
+    // files the program opened.
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(settings, "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=100");
 }
 
 // Started in a directory that was deleted, Pisko cannot keep pisko.cfg there:
