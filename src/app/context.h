@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "devices/file_system.h"
 #include "signal/signalling.h"
 #include "ui/io.h"
 

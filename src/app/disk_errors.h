@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/context.h"
-#include "ui/states.h"
+#include "base/states.h"
 
 namespace pisko {
 

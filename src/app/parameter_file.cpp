@@ -5,7 +5,7 @@
 
 #include "app/disk_errors.h"
 #include "app/program_end.h"
-#include "platform/text_output.h"
+#include "devices/text_output.h"
 #include "ui/desktop.h"
 
 namespace pisko {

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string_view>
 
-#include "ui/cell_grid.h"
+#include "base/cell_grid.h"
 
 namespace pisko {
 

@@ -3,28 +3,10 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/break_signal.h"
-#include "platform/display.h"
-#include "platform/file_system.h"
-#include "platform/input_device.h"
-#include "platform/random_source.h"
-#include "platform/speaker.h"
-#include "platform/text_output.h"
+#include "devices/devices.h"
 #include "ui/console.h"
 
 namespace pisko {
-
-// The real or fake devices a program runs on.
-struct Devices {
-    InputDevice& input;
-    Display& display;
-    Speaker& speaker;
-    FileSystem& files;
-    TextOutput& out;   // standard output
-    TextOutput& err;   // standard error
-    RandomSource& random;
-    BreakSignal& breaks;
-};
 
 // The mouse driver's state: the pointer, its visibility count and ranges, and
 // the values of the last poll.

@@ -1,6 +1,6 @@
 #pragma once
 #include "ui/io.h"
-#include "ui/states.h"
+#include "base/states.h"
 
 namespace pisko {
 

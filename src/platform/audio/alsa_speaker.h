@@ -7,7 +7,7 @@
 #include "platform/audio/alsa_library.h"
 #include "platform/audio/silent_speaker.h"
 #include "platform/audio/tone_synth.h"
-#include "platform/speaker.h"
+#include "devices/speaker.h"
 
 namespace pisko {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/audio/silent_speaker.h"
-#include "platform/speaker.h"
-#include "platform/text_output.h"
+#include "devices/speaker.h"
+#include "devices/text_output.h"
 
 namespace pisko {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/audio/tone_synth.h"
-#include "platform/speaker.h"
+#include "devices/speaker.h"
 
 namespace pisko {
 

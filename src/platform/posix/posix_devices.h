@@ -1,9 +1,9 @@
 #pragma once
 #include <atomic>
 
-#include "platform/break_signal.h"
-#include "platform/random_source.h"
-#include "platform/text_output.h"
+#include "devices/break_signal.h"
+#include "devices/random_source.h"
+#include "devices/text_output.h"
 
 namespace pisko {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/input_device.h"
+#include "devices/display.h"
+#include "devices/input_device.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_renderer.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "app/context.h"
-#include "ui/states.h"
+#include "base/states.h"
 
 namespace pisko {
 

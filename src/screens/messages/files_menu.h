@@ -1,6 +1,6 @@
 #pragma once
 #include "app/context.h"
-#include "ui/states.h"
+#include "base/states.h"
 
 namespace pisko {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/context.h"
-#include "ui/states.h"
+#include "base/states.h"
 
 namespace pisko {
 

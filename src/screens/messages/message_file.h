@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_system.h"
+#include "devices/file_system.h"
 #include "signal/signalling.h"
 
 namespace pisko {
