@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/context.h"
+#include "screens/common/context.h"
 #include "app/parameter_file.h"
 #include "platform/fake/fake_devices.h"
 

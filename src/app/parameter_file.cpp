@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/disk_errors.h"
+#include "screens/common/disk_error_record.h"
 #include "app/program_end.h"
 #include "devices/text_output.h"
 #include "ui/desktop.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "screens/common/context.h"
 #include "app/program_end.h"
 
 namespace pisko {

@@ -52,6 +52,9 @@ inline void mark_busy(Io& io) { io.idle = false; }
 bool key_waiting(Io& io);
 std::uint16_t read_key(Io& io);
 std::uint8_t read_char(Io& io);
+// Waits for one key and uses it up whole: of an extended key the scan code too,
+// so it cannot turn up later in an entry field. Returns read_char's first value.
+std::uint8_t wait_for_key(Io& io);
 
 void mouse_reset(Io& io);
 void mouse_show(Io& io);

@@ -116,9 +116,9 @@ const ChartCell* cell_of_character(char ch) {
     return nullptr;
 }
 
-const ChartCell* cell_at_marker(const ScreenMemory& m) {
+const ChartCell* cell_at_marker(const ChartMemory& m) {
     for (const ChartCell& cell : kCells)
-        if (cell.col == m.chart_marker_col && cell.row == m.chart_marker_row) return &cell;
+        if (cell.col == m.marker_col && cell.row == m.marker_row) return &cell;
     return nullptr;
 }
 
@@ -155,14 +155,14 @@ std::string box_text() {
 }
 
 void erase_marker(Context& ctx) {
-    ctx.con.goto_xy(ctx.memory.chart_marker_col, ctx.memory.chart_marker_row);
+    ctx.con.goto_xy(ctx.memory.chart.marker_col, ctx.memory.chart.marker_row);
     ctx.con.put_text(" ");
 }
 
 void move_marker(Context& ctx, int col, int row) {
     erase_marker(ctx);
-    ctx.memory.chart_marker_col = static_cast<std::int8_t>(col);
-    ctx.memory.chart_marker_row = static_cast<std::int8_t>(row);
+    ctx.memory.chart.marker_col = static_cast<std::int8_t>(col);
+    ctx.memory.chart.marker_row = static_cast<std::int8_t>(row);
 }
 
 void sound_cell(Context& ctx, const ChartCell& cell) {
@@ -195,17 +195,17 @@ Move close_chart(Context& ctx) {
 
 // Down and Up step over the blank rows between the entries and the legends.
 void marker_down(Context& ctx) {
-    const ScreenMemory& m = ctx.memory;
-    if (m.chart_marker_row == 13) move_marker(ctx, 5, 15);
-    if (m.chart_marker_row == 17) move_marker(ctx, 5, 18);
-    if (m.chart_marker_row < 19) move_marker(ctx, m.chart_marker_col, m.chart_marker_row + 1);
+    const ChartMemory& m = ctx.memory.chart;
+    if (m.marker_row == 13) move_marker(ctx, 5, 15);
+    if (m.marker_row == 17) move_marker(ctx, 5, 18);
+    if (m.marker_row < 19) move_marker(ctx, m.marker_col, m.marker_row + 1);
 }
 
 void marker_up(Context& ctx) {
-    const ScreenMemory& m = ctx.memory;
-    if (m.chart_marker_row == 19) move_marker(ctx, m.chart_marker_col, 18);
-    if (m.chart_marker_row == 16) move_marker(ctx, m.chart_marker_col, 14);
-    if (m.chart_marker_row > 2) move_marker(ctx, m.chart_marker_col, m.chart_marker_row - 1);
+    const ChartMemory& m = ctx.memory.chart;
+    if (m.marker_row == 19) move_marker(ctx, m.marker_col, 18);
+    if (m.marker_row == 16) move_marker(ctx, m.marker_col, 14);
+    if (m.marker_row > 2) move_marker(ctx, m.marker_col, m.marker_row - 1);
 }
 
 }  // namespace
@@ -224,7 +224,7 @@ Move open_chart(Context& ctx) {
 Move chart(Context& ctx) {
     Console& con = ctx.con;
     con.set_window(kLeft, kTop, kRight, kBottom);
-    con.goto_xy(ctx.memory.chart_marker_col, ctx.memory.chart_marker_row);
+    con.goto_xy(ctx.memory.chart.marker_col, ctx.memory.chart.marker_row);
     con.put_text(std::string(1, glyph::kMarker));
     mouse_show(ctx);
     for (;;) {
@@ -255,7 +255,7 @@ ChartResult chart_key(Context& ctx, std::uint16_t key) {
         if (key == keys.alt) sound_cell(ctx, *cell);
         return ChartResult::stay;
     }
-    const ScreenMemory& m = ctx.memory;
+    const ChartMemory& m = ctx.memory.chart;
     switch (key) {
         case key::page_up:
             move_marker(ctx, 5, 2);
@@ -270,12 +270,12 @@ ChartResult chart_key(Context& ctx, std::uint16_t key) {
             marker_up(ctx);
             break;
         case key::right:
-            if (m.chart_marker_col < 53 && m.chart_marker_row != 16 && m.chart_marker_row != 17 &&
-                m.chart_marker_row != 19)
-                move_marker(ctx, m.chart_marker_col + 24, m.chart_marker_row);
+            if (m.marker_col < 53 && m.marker_row != 16 && m.marker_row != 17 &&
+                m.marker_row != 19)
+                move_marker(ctx, m.marker_col + 24, m.marker_row);
             break;
         case key::left:
-            if (m.chart_marker_col > 5) move_marker(ctx, m.chart_marker_col - 24, m.chart_marker_row);
+            if (m.marker_col > 5) move_marker(ctx, m.marker_col - 24, m.marker_row);
             break;
         case key::enter: {
             const ChartCell* cell = cell_at_marker(m);

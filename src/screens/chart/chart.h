@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/context.h"
+#include "screens/common/context.h"
 #include "base/states.h"
 
 namespace pisko {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/context.h"
+#include "screens/common/context.h"
 #include "base/states.h"
 
 namespace pisko {

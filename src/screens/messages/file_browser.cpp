@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/disk_errors.h"
+#include "screens/common/disk_error_record.h"
 #include "screens/messages/message_box.h"
 #include "screens/messages/message_file.h"
 #include "ui/desktop.h"
@@ -192,7 +192,7 @@ Move show_loaded_message(Context& ctx) {
     con.set_cursor_shape(kCursorHidden);
     con.put_formatted("%s", reinterpret_cast<const char*>(ctx.text.buffer.data()));
     set_message_box_window(con);
-    if (!ctx.memory.action_focus_used) ctx.memory.action_focus = ActionFocus::signaliziraj;
+    if (!ctx.memory.actions.focus_used) ctx.memory.actions.focus = ActionFocus::signaliziraj;
     return {State::message_actions};
 }
 

@@ -95,7 +95,7 @@ void repaint_area(Context& ctx) { ctx.con.restore_rect(28, 2, 49, 6, ctx.screen_
 void draw_rows(Context& ctx) {
     Console& con = ctx.con;
     for (std::size_t i = 0; i < kRows.size(); ++i) {
-        con.set_back_color(i == ctx.memory.files_row ? 10 : 7);
+        con.set_back_color(i == ctx.memory.files.row ? 10 : 7);
         con.goto_xy(kRowCol, kFirstRow + static_cast<int>(i));
         con.set_text_color(4);
         con.put_text(kRows[i].hot);
@@ -104,7 +104,7 @@ void draw_rows(Context& ctx) {
     }
     con.set_back_color(7);
     con.set_text_color(0);
-    write_status(con, kRows[ctx.memory.files_row].status);
+    write_status(con, kRows[ctx.memory.files.row].status);
 }
 
 // Leaving for a screen of its own: the dropdown goes and the bar is dimmed.
@@ -116,7 +116,7 @@ Move open_screen(Context& ctx, State next) {
 }
 
 Move select_row(Context& ctx, std::uint8_t row, bool move_pointer) {
-    ctx.memory.files_row = row;
+    ctx.memory.files.row = row;
     if (move_pointer) mouse_move(ctx, kPointerX, kRowPointerY[row]);
     return {State::files_menu};
 }
@@ -139,7 +139,7 @@ Move perform(Context& ctx, Act act) {
         case Act::browser:
             return open_screen(ctx, State::open_file_browser);
         case Act::selected:
-            return open_screen(ctx, ctx.memory.files_row == 0 ? State::open_message_editor : State::open_file_browser);
+            return open_screen(ctx, ctx.memory.files.row == 0 ? State::open_message_editor : State::open_file_browser);
         case Act::chart:
             draw_title(ctx.con, false);
             repaint_area(ctx);
@@ -149,7 +149,7 @@ Move perform(Context& ctx, Act act) {
         case Act::select_1_pointer:
             return select_row(ctx, 1, true);
         case Act::toggle:
-            return select_row(ctx, ctx.memory.files_row == 0 ? 1 : 0, true);
+            return select_row(ctx, ctx.memory.files.row == 0 ? 1 : 0, true);
         case Act::hover_0:
             return select_row(ctx, 0, false);
         case Act::hover_1:
@@ -172,7 +172,7 @@ Move open_files_menu(Context& ctx) {
     con.set_window(28, 2, 47, 5);
     draw_frame(con, 19, 4);
     draw_shadow(con, 28, 47, 2, 5);
-    ctx.memory.files_row = 0;
+    ctx.memory.files.row = 0;
     return {State::files_menu};
 }
 
@@ -182,7 +182,7 @@ Move files_menu(Context& ctx) {
     for (;;) {
         mouse_poll(ctx);
         for (const MouseTest& test : kMouseTests) {
-            if (test.applies(ctx.mouse, ctx.memory.files_row)) {
+            if (test.applies(ctx.mouse, ctx.memory.files.row)) {
                 mouse_hide(ctx);
                 return perform(ctx, test.act);
             }

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "app/disk_errors.h"
+#include "screens/common/disk_error_record.h"
 #include "screens/messages/message_box.h"
 #include "ui/desktop.h"
 
@@ -69,14 +69,14 @@ void put_at(Console& con, int col, int row, std::string_view text) {
 }
 
 void set_focus(Context& ctx, ActionFocus focus) {
-    ctx.memory.action_focus = focus;
-    ctx.memory.action_focus_used = true;
+    ctx.memory.actions.focus = focus;
+    ctx.memory.actions.focus_used = true;
 }
 
 void draw_buttons(Context& ctx) {
     Console& con = ctx.con;
     for (const Button& b : kButtons) {
-        bool focused = b.focus == ctx.memory.action_focus;
+        bool focused = b.focus == ctx.memory.actions.focus;
         con.set_back_color(focused ? 10 : 7);
         con.set_text_color(4);
         put_at(con, b.label_col, kButtonRow, b.hot);
@@ -95,13 +95,13 @@ void put_back_browser_bottom(Context& ctx) {
     ScreenSave rows{};
     std::copy_n(ctx.screen_save.begin() + kFirst, kCount, rows.begin());
     ctx.con.restore_rect(5, 19, 77, 21, rows);
-    ctx.memory.browser_bottom_left = false;
+    ctx.memory.browser.bottom_left = false;
 }
 
 Move leave_buttons(Context& ctx) {
     ctx.con.set_window(1, 1, 80, 25);
     ctx.con.restore_rect(5, 3, 77, 18, ctx.screen_save);
-    if (ctx.memory.browser_bottom_left) put_back_browser_bottom(ctx);
+    if (ctx.memory.browser.bottom_left) put_back_browser_bottom(ctx);
     return {State::idle_menu_bar};
 }
 
@@ -141,14 +141,14 @@ Move act_on_key(Context& ctx, std::uint16_t key) {
             }
             break;
         case KeyAct::by_focus:
-            if (has_text && ctx.memory.action_focus == ActionFocus::signaliziraj) return {State::sound_message};
-            if (has_text && ctx.memory.action_focus == ActionFocus::pohrani) return {State::save_message};
+            if (has_text && ctx.memory.actions.focus == ActionFocus::signaliziraj) return {State::sound_message};
+            if (has_text && ctx.memory.actions.focus == ActionFocus::pohrani) return {State::save_message};
             return leave_buttons(ctx);
         case KeyAct::left:
-            set_focus(ctx, step_focus(ctx.memory.action_focus, -1));
+            set_focus(ctx, step_focus(ctx.memory.actions.focus, -1));
             break;
         case KeyAct::right:
-            set_focus(ctx, step_focus(ctx.memory.action_focus, +1));
+            set_focus(ctx, step_focus(ctx.memory.actions.focus, +1));
             break;
     }
     return {State::message_actions};
@@ -187,7 +187,7 @@ Move message_actions(Context& ctx) {
             return leave_buttons(ctx);
         }
         for (const Button& b : kButtons) {
-            if (m.x >= b.min_x && m.x <= b.max_x && ctx.memory.action_focus != b.focus) {
+            if (m.x >= b.min_x && m.x <= b.max_x && ctx.memory.actions.focus != b.focus) {
                 mouse_hide(ctx);
                 set_focus(ctx, b.focus);
                 draw_buttons(ctx);
@@ -236,8 +236,8 @@ Move save_message(Context& ctx) {
     Console& con = ctx.con;
     con.set_back_color(7);
     con.set_text_color(0);
-    con.save_rect(5, 20, 77, 23, ctx.memory.name_box_save);
-    ctx.memory.name_box_open = true;
+    con.save_rect(5, 20, 77, 23, ctx.memory.actions.name_box_save);
+    ctx.memory.actions.name_box_open = true;
     draw_shadow(con, 5, 75, 20, 22);
     con.set_window(5, 20, 75, 22);
     draw_frame(con, 70, 3);
@@ -302,11 +302,11 @@ Move message_name_entry(Context& ctx) {
     set_message_box_window(con);
     // Only cells that were saved are put back: an entry started by the recovery
     // in the browser never had a box of its own.
-    if (ctx.memory.name_box_open) {
-        con.restore_rect(5, 20, 77, 23, ctx.memory.name_box_save);
-        ctx.memory.name_box_open = false;
+    if (ctx.memory.actions.name_box_open) {
+        con.restore_rect(5, 20, 77, 23, ctx.memory.actions.name_box_save);
+        ctx.memory.actions.name_box_open = false;
     } else {
-        ctx.memory.browser_bottom_left = true;
+        ctx.memory.browser.bottom_left = true;
     }
     return {State::message_actions};
 }

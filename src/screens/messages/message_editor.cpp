@@ -57,8 +57,8 @@ Move open_message_editor(Context& ctx) {
     con.set_cursor_shape(0);
     beep(ctx);
     set_message_box_window(con);
-    ctx.memory.action_focus = ActionFocus::signaliziraj;
-    ctx.memory.action_focus_used = true;
+    ctx.memory.actions.focus = ActionFocus::signaliziraj;
+    ctx.memory.actions.focus_used = true;
     return {State::message_actions};
 }
 

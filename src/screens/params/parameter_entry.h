@@ -1,5 +1,5 @@
 #pragma once
-#include "app/context.h"
+#include "screens/common/context.h"
 #include "base/states.h"
 
 namespace pisko {

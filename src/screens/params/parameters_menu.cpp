@@ -101,7 +101,7 @@ Move run_row(Context& ctx, std::uint8_t row) {
 }
 
 Move select_row(Context& ctx, std::uint8_t row) {
-    ctx.memory.parameters_row = row;
+    ctx.memory.parameters.row = row;
     mouse_move(ctx, kPointerX, row_y(row));
     return kStay;
 }
@@ -135,12 +135,12 @@ Move open_parameters_menu(Context& ctx) {
     con.set_window(9, 2, 47, 6);
     draw_frame(con, 38, 5);
     draw_shadow(con, 9, 47, 2, 6);
-    ctx.memory.parameters_row = 0;
+    ctx.memory.parameters.row = 0;
     return kStay;
 }
 
 Move parameters_menu(Context& ctx) {
-    std::uint8_t& selected = ctx.memory.parameters_row;
+    std::uint8_t& selected = ctx.memory.parameters.row;
     draw_parameter_rows(ctx, selected);
     mouse_show(ctx);
 
