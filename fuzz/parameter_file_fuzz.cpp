@@ -7,7 +7,7 @@
 
 #include "screens/common/context.h"
 #include "app/parameter_file.h"
-#include "platform/fake/fake_devices.h"
+#include "fakes/fake_devices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

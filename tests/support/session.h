@@ -7,7 +7,7 @@
 #include "app/parameter_file.h"
 #include "app/program_loop.h"
 #include "app/startup.h"
-#include "platform/fake/fake_devices.h"
+#include "fakes/fake_devices.h"
 
 namespace pisko::test {
 

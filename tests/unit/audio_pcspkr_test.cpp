@@ -18,7 +18,7 @@
 #include "platform/audio/make_speaker.h"
 #include "platform/audio/pcspkr_speaker.h"
 #include "platform/audio/silent_speaker.h"
-#include "platform/fake/fake_devices.h"
+#include "fakes/fake_devices.h"
 
 namespace {
 
