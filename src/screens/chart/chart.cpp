@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "base/keys.h"
 #include "signal/morse_table.h"
 #include "signal/signalling.h"
 #include "ui/desktop.h"
@@ -89,26 +90,21 @@ struct CharacterKeys {
 };
 
 constexpr std::array<CharacterKeys, 36> kCharacterKeys = {{
-    {'A', 0x1E61, 0x1E41, 0x1E00}, {'B', 0x3062, 0x3042, 0x3000}, {'C', 0x2E63, 0x2E43, 0x2E00},
-    {'D', 0x2064, 0x2044, 0x2000}, {'E', 0x1265, 0x1245, 0x1200}, {'F', 0x2166, 0x2146, 0x2100},
-    {'G', 0x2267, 0x2247, 0x2200}, {'H', 0x2368, 0x2348, 0x2300}, {'I', 0x1769, 0x1749, 0x1700},
-    {'J', 0x246A, 0x244A, 0x2400}, {'K', 0x256B, 0x254B, 0x2500}, {'L', 0x266C, 0x264C, 0x2600},
-    {'M', 0x326D, 0x324D, 0x3200}, {'N', 0x316E, 0x314E, 0x3100}, {'O', 0x186F, 0x184F, 0x1800},
-    {'P', 0x1970, 0x1950, 0x1900}, {'Q', 0x1071, 0x1051, 0x1000}, {'R', 0x1372, 0x1352, 0x1300},
-    {'S', 0x1F73, 0x1F53, 0x1F00}, {'T', 0x1474, 0x1454, 0x1400}, {'U', 0x1675, 0x1655, 0x1600},
-    {'V', 0x2F76, 0x2F56, 0x2F00}, {'W', 0x1177, 0x1157, 0x1100}, {'X', 0x2D78, 0x2D58, 0x2D00},
-    {'Y', 0x1579, 0x1559, 0x1500}, {'Z', 0x2C7A, 0x2C5A, 0x2C00},
+    {'A', key::letter('a'), key::letter('A'), key::alt('A')}, {'B', key::letter('b'), key::letter('B'), key::alt('B')}, {'C', key::letter('c'), key::letter('C'), key::alt('C')},
+    {'D', key::letter('d'), key::letter('D'), key::alt('D')}, {'E', key::letter('e'), key::letter('E'), key::alt('E')}, {'F', key::letter('f'), key::letter('F'), key::alt('F')},
+    {'G', key::letter('g'), key::letter('G'), key::alt('G')}, {'H', key::letter('h'), key::letter('H'), key::alt('H')}, {'I', key::letter('i'), key::letter('I'), key::alt('I')},
+    {'J', key::letter('j'), key::letter('J'), key::alt('J')}, {'K', key::letter('k'), key::letter('K'), key::alt('K')}, {'L', key::letter('l'), key::letter('L'), key::alt('L')},
+    {'M', key::letter('m'), key::letter('M'), key::alt('M')}, {'N', key::letter('n'), key::letter('N'), key::alt('N')}, {'O', key::letter('o'), key::letter('O'), key::alt('O')},
+    {'P', key::letter('p'), key::letter('P'), key::alt('P')}, {'Q', key::letter('q'), key::letter('Q'), key::alt('Q')}, {'R', key::letter('r'), key::letter('R'), key::alt('R')},
+    {'S', key::letter('s'), key::letter('S'), key::alt('S')}, {'T', key::letter('t'), key::letter('T'), key::alt('T')}, {'U', key::letter('u'), key::letter('U'), key::alt('U')},
+    {'V', key::letter('v'), key::letter('V'), key::alt('V')}, {'W', key::letter('w'), key::letter('W'), key::alt('W')}, {'X', key::letter('x'), key::letter('X'), key::alt('X')},
+    {'Y', key::letter('y'), key::letter('Y'), key::alt('Y')}, {'Z', key::letter('z'), key::letter('Z'), key::alt('Z')},
     // Digits with the Croatian layout's shifted characters: ! " # $ % & / ( ) =
     {'1', 0x0231, 0x0221, 0x7800}, {'2', 0x0332, 0x0322, 0x7900}, {'3', 0x0433, 0x0423, 0x7A00},
     {'4', 0x0534, 0x0524, 0x7B00}, {'5', 0x0635, 0x0625, 0x7C00}, {'6', 0x0736, 0x0726, 0x7D00},
     {'7', 0x0837, 0x082F, 0x7E00}, {'8', 0x0938, 0x0928, 0x7F00}, {'9', 0x0A39, 0x0A29, 0x8000},
     {'0', 0x0B30, 0x0B3D, 0x8100},
 }};
-
-namespace key {
-constexpr std::uint16_t page_up = 0x4900, page_down = 0x5100, up = 0x4800, down = 0x5000, left = 0x4B00,
-                        right = 0x4D00, enter = 0x1C0D, esc = 0x011B;
-}
 
 const ChartCell* cell_of_character(char ch) {
     for (const ChartCell& cell : kCells)

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/keys.h"
 #include "screens/common/disk_error_record.h"
 #include "screens/messages/message_box.h"
 #include "screens/messages/message_file.h"
@@ -13,8 +14,6 @@ namespace pisko {
 
 namespace {
 
-constexpr std::uint16_t kDown = 0x5000, kUp = 0x4800, kEsc = 0x011B, kAltD = 0x2000, kAltR = 0x1300,
-                        kEnter = 0x1C0D;
 
 constexpr int kBlack = 0, kBlue = 1, kRed = 4;
 constexpr int kCursorHidden = 0, kCursorSolid = 1;
@@ -307,27 +306,27 @@ Move browse_files(Context& ctx) {
         if (b.later_page) put_mark(con, kMoreAboveRow, '\x1E');
         con.goto_xy(kFieldCol, kPromptRow);
         switch (read_key(ctx)) {
-            case kDown:
+            case key::down:
                 if (entries_remain(b)) {
                     if (!list_page(ctx, false)) return {State::disk_error_recovery};
                     b.later_page = true;
                 }
                 break;
-            case kUp:
+            case key::up:
                 if (b.later_page) {
                     if (!list_page(ctx, true)) return {State::disk_error_recovery};
                     b.later_page = false;
                 }
                 break;
-            case kEsc:
+            case key::esc:
                 restore_browser_area(ctx);
                 con.set_window(1, 1, 80, 25);
                 return {State::idle_menu_bar};
-            case kAltD:
+            case key::alt('D'):
                 return drive_entry(ctx);
-            case kAltR:
+            case key::alt('R'):
                 return directory_entry(ctx);
-            case kEnter:
+            case key::enter:
                 return file_name_entry(ctx);
             default:
                 break;

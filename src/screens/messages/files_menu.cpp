@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/keys.h"
 #include "ui/desktop.h"
 
 namespace pisko {
@@ -63,21 +64,21 @@ struct KeyAct {
 };
 
 constexpr std::array<KeyAct, 15> kKeys = {{
-    {0x011B, Act::close},            // Esc
-    {0x2000, Act::close},            // Alt+D
-    {0x2044, Act::close},            // D
-    {0x2064, Act::close},            // d
-    {0x1900, Act::editor},           // Alt+P
-    {0x1950, Act::select_0_pointer}, // P
-    {0x1970, Act::select_0_pointer}, // p
-    {0x2E00, Act::browser},          // Alt+C
-    {0x2E43, Act::select_1_pointer}, // C
-    {0x2E63, Act::select_1_pointer}, // c
-    {0x1C0D, Act::selected},         // Enter
-    {0x4800, Act::toggle},           // Up
-    {0x5000, Act::toggle},           // Down
-    {0x4B00, Act::parameters_left},  // Left
-    {0x4D00, Act::chart},            // Right
+    {key::esc, Act::close},            // Esc
+    {key::alt('D'), Act::close},            // Alt+D
+    {key::letter('D'), Act::close},            // D
+    {key::letter('d'), Act::close},            // d
+    {key::alt('P'), Act::editor},           // Alt+P
+    {key::letter('P'), Act::select_0_pointer}, // P
+    {key::letter('p'), Act::select_0_pointer}, // p
+    {key::alt('C'), Act::browser},          // Alt+C
+    {key::letter('C'), Act::select_1_pointer}, // C
+    {key::letter('c'), Act::select_1_pointer}, // c
+    {key::enter, Act::selected},         // Enter
+    {key::up, Act::toggle},           // Up
+    {key::down, Act::toggle},           // Down
+    {key::left, Act::parameters_left},  // Left
+    {key::right, Act::chart},            // Right
 }};
 
 void draw_title(Console& con, bool highlighted) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "base/keys.h"
 #include "screens/common/disk_error_record.h"
 #include "screens/messages/message_box.h"
 #include "ui/desktop.h"
@@ -44,17 +45,17 @@ struct ButtonKey {
 
 // Every other key puts the focus on Signaliziraj.
 constexpr std::array<ButtonKey, 11> kButtonKeys = {{
-    {0x011B, KeyAct::leave},          // Esc
-    {0x1700, KeyAct::leave},          // Alt+I
-    {0x1749, KeyAct::focus_izlaz},    // I
-    {0x1769, KeyAct::focus_izlaz},    // i
-    {0x1900, KeyAct::save_if_text},   // Alt+P
-    {0x1950, KeyAct::focus_pohrani},  // P
-    {0x1970, KeyAct::focus_pohrani},  // p
-    {0x1C0D, KeyAct::by_focus},       // Enter
-    {0x1F00, KeyAct::sound_if_text},  // Alt+S
-    {0x4B00, KeyAct::left},           // Left
-    {0x4D00, KeyAct::right},          // Right
+    {key::esc, KeyAct::leave},          // Esc
+    {key::alt('I'), KeyAct::leave},          // Alt+I
+    {key::letter('I'), KeyAct::focus_izlaz},    // I
+    {key::letter('i'), KeyAct::focus_izlaz},    // i
+    {key::alt('P'), KeyAct::save_if_text},   // Alt+P
+    {key::letter('P'), KeyAct::focus_pohrani},  // P
+    {key::letter('p'), KeyAct::focus_pohrani},  // p
+    {key::enter, KeyAct::by_focus},       // Enter
+    {key::alt('S'), KeyAct::sound_if_text},  // Alt+S
+    {key::left, KeyAct::left},           // Left
+    {key::right, KeyAct::right},          // Right
 }};
 
 constexpr std::string_view kSoundingLine = "Bilo koja tipka za prekid signaliziranja.";
