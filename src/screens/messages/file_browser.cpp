@@ -9,6 +9,7 @@
 #include "screens/messages/message_box.h"
 #include "screens/messages/message_file.h"
 #include "ui/desktop.h"
+#include "ui/entry_field.h"
 
 namespace pisko {
 
@@ -124,6 +125,10 @@ void put_mark(Console& con, int row, char mark) {
 
 bool entries_remain(const BrowserMemory& b) { return b.next < b.entries.size(); }
 
+bool browser_name_char(std::uint8_t c) {
+    return is_letter_or_digit(c) || c == ' ' || c == '.' || c == '-' || c == '_' || c == '+';
+}
+
 // The field at the prompt line; shared by the directory and the file-name entry.
 std::string enter_name(Context& ctx, std::string_view label) {
     Console& con = ctx.con;
@@ -132,31 +137,7 @@ std::string enter_name(Context& ctx, std::string_view label) {
     put_at(con, kPromptCol, kPromptRow, label);
     con.set_cursor_shape(kCursorSolid);
     con.set_text_color(kBlue);
-    std::string name;
-    for (;;) {
-        std::uint8_t c = read_char(ctx);
-        if (c == 13) break;
-        if (name.size() == kNameLength) {
-            // The key that ends a full field is not taken, not even half of it.
-            if (c == 0) ctx.pending_scan_code.reset();
-            break;
-        }
-        if (is_letter_or_digit(c) || c == ' ' || c == '.' || c == '-' || c == '_' || c == '+') {
-            con.put_char(c);
-            name += static_cast<char>(c);
-        } else if (c == 8) {
-            if (name.empty()) {
-                beep(ctx);
-            } else {
-                name.pop_back();
-                int col = con.cursor_col() - 1;
-                con.goto_xy(col, kPromptRow);
-                con.put_char(' ');
-                con.goto_xy(col, kPromptRow);
-            }
-        }
-    }
-    return name;
+    return enter_field(ctx, {kNameLength, browser_name_char, FieldEnd::at_key_after_full});
 }
 
 Move drive_entry(Context& ctx) {

@@ -10,6 +10,7 @@
 #include "screens/common/disk_error_record.h"
 #include "screens/messages/message_box.h"
 #include "ui/desktop.h"
+#include "ui/entry_field.h"
 
 namespace pisko {
 
@@ -256,25 +257,7 @@ Move message_name_entry(Context& ctx) {
     con.set_text_color(1);
     con.set_cursor_shape(1);
 
-    std::string name;
-    while (name.size() < kLongestName) {
-        std::uint8_t c = read_char(ctx);
-        if (c == 13) break;
-        if (name_char(c)) {
-            con.put_formatted("%c", c);
-            name += static_cast<char>(c);
-        } else if (c == 8) {
-            if (name.empty()) {
-                beep(ctx);
-            } else {
-                name.pop_back();
-                int col = con.cursor_col() - 1, row = con.cursor_row();
-                con.goto_xy(col, row);
-                con.put_text(" ");
-                con.goto_xy(col, row);
-            }
-        }
-    }
+    const std::string name = enter_field(ctx, {kLongestName, name_char, FieldEnd::when_full});
     con.set_cursor_shape(0);
     con.set_text_color(0);
 
