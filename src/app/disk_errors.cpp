@@ -1,10 +1,7 @@
 #include "app/disk_errors.h"
 
-#include <cerrno>
-
 #include "app/parameter_file.h"
 #include "app/program_end.h"
-#include "ui/desktop.h"
 
 namespace pisko {
 

@@ -59,4 +59,10 @@ private:
     int cursor_shape_ = 2;
 };
 
+// Writes text from a place in the window.
+inline void put_at(Console& con, int col, int row, std::string_view text) {
+    con.goto_xy(col, row);
+    con.put_text(text);
+}
+
 }  // namespace pisko

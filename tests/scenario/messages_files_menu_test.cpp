@@ -2,7 +2,6 @@
 
 #include "screens/messages/files_menu.h"
 #include "support/session.h"
-#include "ui/desktop.h"
 
 namespace pisko::test {
 namespace {

@@ -40,11 +40,6 @@ void restore_browser_area(Context& ctx) { ctx.con.restore_rect(5, 3, 77, 21, ctx
 void set_browser_window(Console& con) { con.set_window(5, 3, 75, 20); }
 void set_list_window(Console& con) { con.set_window(7, 8, 73, 18); }
 
-void put_at(Console& con, int col, int row, std::string_view text) {
-    con.goto_xy(col, row);
-    con.put_text(text);
-}
-
 // The length of the UTF-8 sequence that starts at i, or 0 when none does.
 std::size_t utf8_sequence(std::string_view s, std::size_t i) {
     const auto b = static_cast<unsigned char>(s[i]);

@@ -65,7 +65,7 @@ constexpr std::string_view kOpenFailure = " Greska pri otvaranju datoteke. Pokus
 constexpr std::size_t kLongestName = 43;
 
 // Writes at an absolute screen position inside the active window.
-void put_at(Console& con, int col, int row, std::string_view text) {
+void put_at_screen(Console& con, int col, int row, std::string_view text) {
     con.goto_xy(col - con.window().left + 1, row - con.window().top + 1);
     con.put_text(text);
 }
@@ -81,12 +81,12 @@ void draw_buttons(Context& ctx) {
         bool focused = b.focus == ctx.memory.actions.focus;
         con.set_back_color(focused ? 10 : 7);
         con.set_text_color(4);
-        put_at(con, b.label_col, kButtonRow, b.hot);
+        put_at_screen(con, b.label_col, kButtonRow, b.hot);
         con.set_text_color(0);
         con.put_text(b.rest);
         con.set_back_color(7);
-        put_at(con, b.side_col, kButtonRow, focused ? "\xDC" : " ");
-        put_at(con, b.bottom_col, kButtonRow + 1, std::string(static_cast<std::size_t>(b.bottom_len), focused ? '\xDF' : ' '));
+        put_at_screen(con, b.side_col, kButtonRow, focused ? "\xDC" : " ");
+        put_at_screen(con, b.bottom_col, kButtonRow + 1, std::string(static_cast<std::size_t>(b.bottom_len), focused ? '\xDF' : ' '));
     }
 }
 
@@ -178,7 +178,7 @@ Move message_actions(Context& ctx) {
     set_message_box_window(con);  // the editor and the loader both leave it so
     con.set_back_color(7);
     con.set_text_color(0);
-    put_at(con, 20, kButtonRow, std::string(41, ' '));
+    put_at_screen(con, 20, kButtonRow, std::string(41, ' '));
     draw_buttons(ctx);
     mouse_show(ctx);
     const MouseState& m = ctx.mouse;
@@ -214,8 +214,8 @@ Move sound_message(Context& ctx) {
     set_message_box_window(con);
     con.set_back_color(7);
     con.set_text_color(0);
-    put_at(con, 20, kButtonRow, kSoundingLine);
-    put_at(con, 22, kButtonRow + 1, std::string(41, ' '));
+    put_at_screen(con, 20, kButtonRow, kSoundingLine);
+    put_at_screen(con, 22, kButtonRow + 1, std::string(41, ' '));
     con.set_window(9, 5, 71, 13);
     // The keyboard is looked at between characters only; a key that stops the
     // sounding stays waiting for the buttons.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "devices/file_system.h"
-#include "signal/signalling.h"
+#include "model/signal_text.h"
 
 namespace pisko {
 
