@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "screens/messages/message_actions.h"
+#include "screens/messages/message_path.h"
 #include "support/session.h"
 
 namespace pisko::test {

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cerrno>
 #include <string>
 
 #include "base/keys.h"
-#include "screens/common/disk_error_record.h"
 #include "screens/messages/message_box.h"
 #include "ui/desktop.h"
-#include "ui/entry_field.h"
 
 namespace pisko {
 
@@ -60,9 +56,6 @@ constexpr std::array<ButtonKey, 11> kButtonKeys = {{
 }};
 
 constexpr std::string_view kSoundingLine = "Bilo koja tipka za prekid signaliziranja.";
-constexpr std::string_view kNamePrompt = " Unesite ime datoteke: ";
-constexpr std::string_view kOpenFailure = " Greska pri otvaranju datoteke. Pokusajte s drugim imenom, pathom!";
-constexpr std::size_t kLongestName = 43;
 
 // Writes at an absolute screen position inside the active window.
 void put_at_screen(Console& con, int col, int row, std::string_view text) {
@@ -156,22 +149,7 @@ Move act_on_key(Context& ctx, std::uint16_t key) {
     return {State::message_actions};
 }
 
-bool name_char(std::uint8_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == ':' || c == '\\';
-}
-
 }  // namespace
-
-std::optional<std::string> message_file_path(std::string_view name) {
-    std::string path;
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-        if (std::tolower(static_cast<unsigned char>(name[0])) != 'c') return std::nullopt;
-        name.remove_prefix(2);
-        if (name.empty() || (name[0] != '\\' && name[0] != '/')) path = "/";
-    }
-    for (char c : name) path += c == '\\' ? '/' : c;
-    return path;
-}
 
 Move message_actions(Context& ctx) {
     Console& con = ctx.con;
@@ -231,67 +209,6 @@ Move sound_message(Context& ctx) {
     }
     set_message_box_window(con);
     set_focus(ctx, ActionFocus::signaliziraj);
-    return {State::message_actions};
-}
-
-Move save_message(Context& ctx) {
-    Console& con = ctx.con;
-    con.set_back_color(7);
-    con.set_text_color(0);
-    con.save_rect(5, 20, 77, 23, ctx.memory.actions.name_box_save);
-    ctx.memory.actions.name_box_open = true;
-    draw_shadow(con, 5, 75, 20, 22);
-    con.set_window(5, 20, 75, 22);
-    draw_frame(con, 70, 3);
-    return {State::message_name_entry};
-}
-
-Move message_name_entry(Context& ctx) {
-    Console& con = ctx.con;
-    // Row 2 of the active window: the file-name box, or the browser box when a
-    // disk error there was taken for a save's.
-    con.set_back_color(7);
-    con.set_text_color(0);
-    con.goto_xy(3, 2);
-    con.put_text(kNamePrompt);
-    con.set_text_color(1);
-    con.set_cursor_shape(1);
-
-    const std::string name = enter_field(ctx, {kLongestName, name_char, FieldEnd::when_full});
-    con.set_cursor_shape(0);
-    con.set_text_color(0);
-
-    if (!name.empty()) {
-        std::string contents(ctx.text.buffer.begin(), ctx.text.buffer.begin() + ctx.text.length);
-        contents += '\0';
-        std::optional<std::string> path = message_file_path(name);
-        // Nothing that names no drive of ours can be opened.
-        FileResult written = path ? ctx.dev.files.replace_file(*path, contents) : FileResult{ENOENT};
-        if (!written.ok()) {
-            // A failed write or close is a disk error too, so a file that was not
-            // written whole is never taken for saved.
-            if (is_disk_error(written.error, DiskOperation::write)) {
-                record_disk_error(ctx, written.error, DiskOperation::write);
-                return {State::disk_error_recovery};
-            }
-            beep(ctx);
-            con.goto_xy(3, 2);
-            con.put_text(kOpenFailure);
-            read_key(ctx);  // the whole key, so no half of it lands in the next name
-            con.goto_xy(3, 2);
-            con.put_text(std::string(kOpenFailure.size(), ' '));
-            return {State::message_name_entry};
-        }
-    }
-    set_message_box_window(con);
-    // Only cells that were saved are put back: an entry started by the recovery
-    // in the browser never had a box of its own.
-    if (ctx.memory.actions.name_box_open) {
-        con.restore_rect(5, 20, 77, 23, ctx.memory.actions.name_box_save);
-        ctx.memory.actions.name_box_open = false;
-    } else {
-        ctx.memory.browser.bottom_left = true;
-    }
     return {State::message_actions};
 }
 
