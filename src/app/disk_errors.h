@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/common/context.h"
 #include "base/states.h"
+#include "screens/common/context.h"
 
 namespace pisko {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/disk_errors.h"
-#include "screens/common/disk_error_record.h"
 #include "app/program_end.h"
 #include "devices/text_output.h"
+#include "screens/common/disk_error_record.h"
 #include "ui/desktop.h"
 
 namespace pisko {

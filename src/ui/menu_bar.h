@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/io.h"
 #include "base/states.h"
+#include "ui/io.h"
 
 namespace pisko {
 

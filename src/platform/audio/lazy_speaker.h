@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/silent_speaker.h"
 #include "devices/speaker.h"
 #include "devices/text_output.h"
+#include "platform/audio/silent_speaker.h"
 
 namespace pisko {
 

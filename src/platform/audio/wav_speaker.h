@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/tone_synth.h"
 #include "devices/speaker.h"
+#include "platform/audio/tone_synth.h"
 
 namespace pisko {
 

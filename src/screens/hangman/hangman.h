@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screens/common/context.h"
 #include "base/states.h"
+#include "screens/common/context.h"
 
 namespace pisko {
 

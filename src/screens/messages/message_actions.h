@@ -1,6 +1,6 @@
 #pragma once
-#include "screens/common/context.h"
 #include "base/states.h"
+#include "screens/common/context.h"
 
 namespace pisko {
 
