@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -49,6 +50,16 @@ constexpr int letter_scan(char letter) {
 constexpr std::uint16_t letter(char c) { return value(letter_scan(c), static_cast<unsigned char>(c)); }
 constexpr std::uint16_t alt(char c) { return value(letter_scan(c), 0); }
 
+// The digit row: a digit, Shift with it as the Croatian layout gives it
+// (! " # $ % & / ( ) =), and Alt with it, which has codes of its own.
+constexpr int digit_scan(char d) { return d == '0' ? 0x0B : d - '1' + 0x02; }
+constexpr std::uint16_t digit(char d) { return value(digit_scan(d), static_cast<unsigned char>(d)); }
+constexpr std::uint16_t shifted_digit(char d) {
+    constexpr std::string_view shifted = "!\"#$%&/()=";
+    return value(digit_scan(d), static_cast<unsigned char>(shifted[static_cast<std::size_t>(digit_scan(d) - 0x02)]));
+}
+constexpr std::uint16_t alt_digit(char d) { return value(digit_scan(d) + 0x76, 0); }
+
 // The Croatian letters as a PC keyboard gives them: scan code and code page 852 character.
 inline constexpr std::uint16_t s_caron = 0x1AE7, S_caron = 0x1AE6, d_stroke = 0x1BD0, D_stroke = 0x1BD1,
                                c_caron = 0x279F, C_caron = 0x27AC, c_acute = 0x2886, C_acute = 0x288F,
@@ -56,5 +67,6 @@ inline constexpr std::uint16_t s_caron = 0x1AE7, S_caron = 0x1AE6, d_stroke = 0x
 
 static_assert(letter('P') == 0x1950 && letter('p') == 0x1970 && alt('P') == 0x1900);
 static_assert(letter('A') == 0x1E41 && letter('z') == 0x2C7A && alt('M') == 0x3200);
+static_assert(digit('1') == 0x0231 && shifted_digit('7') == 0x082F && alt_digit('0') == 0x8100);
 
 }  // namespace pisko::key

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "base/keys.h"
 #include "signal/morse_table.h"
@@ -89,22 +90,15 @@ struct CharacterKeys {
     std::uint16_t plain, shifted, alt;
 };
 
-constexpr std::array<CharacterKeys, 36> kCharacterKeys = {{
-    {'A', key::letter('a'), key::letter('A'), key::alt('A')}, {'B', key::letter('b'), key::letter('B'), key::alt('B')}, {'C', key::letter('c'), key::letter('C'), key::alt('C')},
-    {'D', key::letter('d'), key::letter('D'), key::alt('D')}, {'E', key::letter('e'), key::letter('E'), key::alt('E')}, {'F', key::letter('f'), key::letter('F'), key::alt('F')},
-    {'G', key::letter('g'), key::letter('G'), key::alt('G')}, {'H', key::letter('h'), key::letter('H'), key::alt('H')}, {'I', key::letter('i'), key::letter('I'), key::alt('I')},
-    {'J', key::letter('j'), key::letter('J'), key::alt('J')}, {'K', key::letter('k'), key::letter('K'), key::alt('K')}, {'L', key::letter('l'), key::letter('L'), key::alt('L')},
-    {'M', key::letter('m'), key::letter('M'), key::alt('M')}, {'N', key::letter('n'), key::letter('N'), key::alt('N')}, {'O', key::letter('o'), key::letter('O'), key::alt('O')},
-    {'P', key::letter('p'), key::letter('P'), key::alt('P')}, {'Q', key::letter('q'), key::letter('Q'), key::alt('Q')}, {'R', key::letter('r'), key::letter('R'), key::alt('R')},
-    {'S', key::letter('s'), key::letter('S'), key::alt('S')}, {'T', key::letter('t'), key::letter('T'), key::alt('T')}, {'U', key::letter('u'), key::letter('U'), key::alt('U')},
-    {'V', key::letter('v'), key::letter('V'), key::alt('V')}, {'W', key::letter('w'), key::letter('W'), key::alt('W')}, {'X', key::letter('x'), key::letter('X'), key::alt('X')},
-    {'Y', key::letter('y'), key::letter('Y'), key::alt('Y')}, {'Z', key::letter('z'), key::letter('Z'), key::alt('Z')},
-    // Digits with the Croatian layout's shifted characters: ! " # $ % & / ( ) =
-    {'1', 0x0231, 0x0221, 0x7800}, {'2', 0x0332, 0x0322, 0x7900}, {'3', 0x0433, 0x0423, 0x7A00},
-    {'4', 0x0534, 0x0524, 0x7B00}, {'5', 0x0635, 0x0625, 0x7C00}, {'6', 0x0736, 0x0726, 0x7D00},
-    {'7', 0x0837, 0x082F, 0x7E00}, {'8', 0x0938, 0x0928, 0x7F00}, {'9', 0x0A39, 0x0A29, 0x8000},
-    {'0', 0x0B30, 0x0B3D, 0x8100},
-}};
+constexpr std::array<CharacterKeys, 36> make_character_keys() {
+    std::array<CharacterKeys, 36> keys{};
+    std::size_t i = 0;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        keys[i++] = {c, key::letter(static_cast<char>(c - 'A' + 'a')), key::letter(c), key::alt(c)};
+    for (char d : std::string_view("1234567890")) keys[i++] = {d, key::digit(d), key::shifted_digit(d), key::alt_digit(d)};
+    return keys;
+}
+constexpr std::array<CharacterKeys, 36> kCharacterKeys = make_character_keys();
 
 const ChartCell* cell_of_character(char ch) {
     for (const ChartCell& cell : kCells)
