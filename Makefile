@@ -12,7 +12,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 # Running needs only these; the tests add their libraries, the page checker and clang for the fuzz targets.
 RUN_PACKAGES = cmake g++ make pkg-config libasound2-dev
-TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db \
+TEST_PACKAGES = $(RUN_PACKAGES) python3 libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db \
   clang libclang-rt-14-dev
 DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev file lintian
 SHOT_PACKAGES = $(RUN_PACKAGES) xvfb xterm xdotool imagemagick xfonts-base

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/fake/fake_devices.h"
+#include "fakes/fake_devices.h"
 #include "screens/messages/message_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "screens/messages/message_actions.h"
+#include "screens/messages/message_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view name(reinterpret_cast<const char*>(data), size);

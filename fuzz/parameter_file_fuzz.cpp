@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/context.h"
 #include "app/parameter_file.h"
-#include "platform/fake/fake_devices.h"
+#include "fakes/fake_devices.h"
+#include "screens/common/context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -1,60 +1,9 @@
 #include "app/disk_errors.h"
 
-#include <cerrno>
-
 #include "app/parameter_file.h"
 #include "app/program_end.h"
-#include "ui/desktop.h"
 
 namespace pisko {
-
-const std::array<std::string_view, 16> disk_error_texts = {
-    "Zastita pisanja !!!",  "'Unknown unit #@?!'",  "Drive nije spreman!", "Nepoznata naredba!!",
-    "'Data error (CRC)!'",  "'Bad request !#@?\?'",  "   'Seek error !'  ", " Unknown media type",
-    "'Sector not found!'",  "printer out of paper", "   'Write fault!'  ", "   'Read fault !'  ",
-    "'General failure! '",  "    'Reserved !'   ",  "    'Reserved !'   ", "Invalid disk change",
-};
-
-int disk_error_code(int error, DiskOperation op) {
-    switch (error) {
-        case 0:
-        case ENOENT:
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case EEXIST:
-        case ELOOP:
-        case EINVAL:
-            return -1;
-        case EROFS:
-            return 0;
-        case ENXIO:
-        case ENODEV:
-        case ENOMEDIUM:
-            return 2;
-        case EIO:
-            return op == DiskOperation::read ? 11 : 10;
-        case ENOSPC:
-        case EDQUOT:
-            return op == DiskOperation::write ? 10 : 12;
-        default:
-            return 12;
-    }
-}
-
-void record_disk_error(Context& ctx, int error, DiskOperation op) {
-    int code = disk_error_code(error, op);
-    ctx.memory.disk_error_text =
-        std::string(code >= 0 && code < 16 ? disk_error_texts[static_cast<std::size_t>(code)] : disk_error_texts[12]);
-}
-
-std::uint8_t wait_for_key(Io& io) {
-    std::uint8_t c = read_char(io);
-    if (c == 0) io.pending_scan_code.reset();
-    return c;
-}
 
 Move disk_error_recovery(Context& ctx) {
     Console& con = ctx.con;
@@ -72,9 +21,9 @@ Move disk_error_recovery(Context& ctx) {
             wait_for_key(ctx);
             // A save that met the error is abandoned: its file-name box goes, so no
             // piece of it stays below the browser.
-            if (ctx.memory.name_box_open) {
-                con.restore_rect(5, 20, 77, 23, ctx.memory.name_box_save);
-                ctx.memory.name_box_open = false;
+            if (ctx.memory.actions.name_box_open) {
+                con.restore_rect(5, 20, 77, 23, ctx.memory.actions.name_box_save);
+                ctx.memory.actions.name_box_open = false;
             }
             // Drive C:, the one file tree, is already current; the browser is drawn again.
             con.set_text_color(0);

@@ -34,11 +34,6 @@ struct Answer {
 constexpr Answer kConfirmYes{424, 80}, kConfirmNo{440, 80};
 constexpr Answer kSaveYes{504, 80}, kSaveNo{520, 80};
 
-void put_at(Console& con, int col, int row, std::string_view text) {
-    con.goto_xy(col, row);
-    con.put_text(text);
-}
-
 // Black screen, normal cursor, the start directory, status 0.
 [[noreturn]] void shut_down(Context& ctx) {
     black_screen_at_start_place(ctx);

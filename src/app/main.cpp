@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     signal(SIGXFSZ, SIG_IGN);
     FdOutput out(STDOUT_FILENO);
     FdOutput err(STDERR_FILENO);
-    Terminal terminal;
+    Terminal terminal([] { SignalBreak::raise(); });
     PosixFiles files;
     CRandom random;
     std::vector<std::string> args(argv, argv + argc);

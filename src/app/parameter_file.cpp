@@ -5,7 +5,8 @@
 
 #include "app/disk_errors.h"
 #include "app/program_end.h"
-#include "platform/text_output.h"
+#include "devices/text_output.h"
+#include "screens/common/disk_error_record.h"
 #include "ui/desktop.h"
 
 namespace pisko {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/context.h"
+#include "screens/common/context.h"
 
 namespace pisko {
 

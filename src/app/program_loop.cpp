@@ -11,6 +11,7 @@
 #include "screens/messages/files_menu.h"
 #include "screens/messages/message_actions.h"
 #include "screens/messages/message_editor.h"
+#include "screens/messages/message_saving.h"
 #include "screens/params/parameter_entry.h"
 #include "screens/params/parameters_menu.h"
 #include "ui/menu_bar.h"

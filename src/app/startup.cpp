@@ -54,7 +54,6 @@ void record_start_place(Context& ctx) {
     ctx.dev.files.hold_start_dir();
     std::string cwd = ctx.dev.files.current_dir();
     ctx.start.named = !cwd.empty();
-    ctx.start.drive = 2;
     ctx.start.dir = cwd.size() > 1 ? cwd.substr(1) : std::string();
     if (!ctx.start.dir.empty() && ctx.start.dir.back() == '/') ctx.start.dir.pop_back();
 }

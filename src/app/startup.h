@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "app/program_end.h"
+#include "screens/common/context.h"
 
 namespace pisko {
 

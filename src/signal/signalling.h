@@ -2,29 +2,11 @@
 #include <array>
 #include <cstdint>
 
+#include "model/parameters.h"
+#include "model/signal_text.h"
 #include "ui/io.h"
 
 namespace pisko {
-
-constexpr std::int16_t kFactoryFrequencyHz = 800;
-constexpr std::int16_t kFactoryUnitMs = 100;
-
-// The signal parameters and their copies as last loaded.
-struct Parameters {
-    std::int16_t frequency_hz = 0;
-    std::int16_t unit_ms = 0;
-    std::int16_t saved_frequency_hz = 0;
-    std::int16_t saved_unit_ms = 0;
-    bool changed() const { return frequency_hz != saved_frequency_hz || unit_ms != saved_unit_ms; }
-};
-
-constexpr std::size_t kTextCapacity = 566;
-
-// The one text that gets sounded.
-struct SignalText {
-    std::array<std::uint8_t, kTextCapacity> buffer{};
-    std::int16_t length = 0;
-};
 
 // k units as the wait the speaker gets: formed in 16 bits, read unsigned.
 constexpr std::uint16_t units(const Parameters& p, int k) {

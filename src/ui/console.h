@@ -2,7 +2,7 @@
 #include <functional>
 #include <string_view>
 
-#include "ui/cell_grid.h"
+#include "base/cell_grid.h"
 
 namespace pisko {
 
@@ -58,5 +58,11 @@ private:
     int bg_ = 0;
     int cursor_shape_ = 2;
 };
+
+// Writes text from a place in the window.
+inline void put_at(Console& con, int col, int row, std::string_view text) {
+    con.goto_xy(col, row);
+    con.put_text(text);
+}
 
 }  // namespace pisko

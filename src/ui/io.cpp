@@ -199,4 +199,10 @@ void print_plain(Io& io, std::string_view text) {
 
 void beep(Io& io) { print_plain(io, "\a"); }
 
+std::uint8_t wait_for_key(Io& io) {
+    std::uint8_t c = read_char(io);
+    if (c == 0) io.pending_scan_code.reset();
+    return c;
+}
+
 }  // namespace pisko

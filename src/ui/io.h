@@ -3,28 +3,10 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/break_signal.h"
-#include "platform/display.h"
-#include "platform/file_system.h"
-#include "platform/input_device.h"
-#include "platform/random_source.h"
-#include "platform/speaker.h"
-#include "platform/text_output.h"
+#include "devices/devices.h"
 #include "ui/console.h"
 
 namespace pisko {
-
-// The real or fake devices a program runs on.
-struct Devices {
-    InputDevice& input;
-    Display& display;
-    Speaker& speaker;
-    FileSystem& files;
-    TextOutput& out;   // standard output
-    TextOutput& err;   // standard error
-    RandomSource& random;
-    BreakSignal& breaks;
-};
 
 // The mouse driver's state: the pointer, its visibility count and ranges, and
 // the values of the last poll.
@@ -70,6 +52,9 @@ inline void mark_busy(Io& io) { io.idle = false; }
 bool key_waiting(Io& io);
 std::uint16_t read_key(Io& io);
 std::uint8_t read_char(Io& io);
+// Waits for one key and uses it up whole: of an extended key the scan code too,
+// so it cannot turn up later in an entry field. Returns read_char's first value.
+std::uint8_t wait_for_key(Io& io);
 
 void mouse_reset(Io& io);
 void mouse_show(Io& io);

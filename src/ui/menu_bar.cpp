@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "base/keys.h"
 #include "ui/desktop.h"
 
 namespace pisko {
@@ -28,18 +29,18 @@ struct ItemLook {
 };
 
 constexpr std::array<ItemLook, 7> kItems = {{
-    {2, " I", "nfo ", 8, " [ ] Verzija, autor", 0x1700, 0x1749, 0x1769, State::show_info_box, {16, 48}, {8, 48}},
-    {9, " P", "arametri signala ", 64, " [ ] Podesavanje parametara signala", 0x1900, 0x1950, 0x1970,
+    {2, " I", "nfo ", 8, " [ ] Verzija, autor", key::alt('I'), key::letter('I'), key::letter('i'), State::show_info_box, {16, 48}, {8, 48}},
+    {9, " P", "arametri signala ", 64, " [ ] Podesavanje parametara signala", key::alt('P'), key::letter('P'), key::letter('p'),
      State::open_parameters_menu, {64, 208}, {64, 208}},
-    {28, " D", "atoteke ", 216, " [ ] Pisanje, snimanje, citanje i signalizacija poruka", 0x2000, 0x2044, 0x2064,
+    {28, " D", "atoteke ", 216, " [ ] Pisanje, snimanje, citanje i signalizacija poruka", key::alt('D'), key::letter('D'), key::letter('d'),
      State::open_files_menu, {216, 288}, {216, 288}},
-    {38, " A", "beceda ", 296, " [ ] Lista Morseovog koda", 0x1E00, 0x1E41, 0x1E61, State::open_chart, {296, 360},
+    {38, " A", "beceda ", 296, " [ ] Lista Morseovog koda", key::alt('A'), key::letter('A'), key::letter('a'), State::open_chart, {296, 360},
      {296, 360}},
-    {47, " Q", "uiz!!! ", 368, " [ ] Provjera znanja", 0x1000, 0x1051, 0x1071, State::start_hangman, {368, 432},
+    {47, " Q", "uiz!!! ", 368, " [ ] Provjera znanja", key::alt('Q'), key::letter('Q'), key::letter('q'), State::start_hangman, {368, 432},
      {368, 432}},
-    {56, " U", "vod i povijest ", 440, " [ ] Kratak uvod i povijest telegrafije", 0x1600, 0x1655, 0x1675,
+    {56, " U", "vod i povijest ", 440, " [ ] Kratak uvod i povijest telegrafije", key::alt('U'), key::letter('U'), key::letter('u'),
      State::show_intro_box, {440, 568}, {440, 568}},
-    {74, " K", "raj ", 584, " [ ] Izlazak iz programa", 0x2500, 0x254B, 0x256B, State::confirm_exit, {584, 623},
+    {74, " K", "raj ", 584, " [ ] Izlazak iz programa", key::alt('K'), key::letter('K'), key::letter('k'), State::confirm_exit, {584, 623},
      {584, 624}},
 }};
 
@@ -166,9 +167,9 @@ Move highlighted_item(Io& io, MenuItem item) {
     std::uint16_t key = read_key(io);
     draw_item(io, item, false);
     if (auto move = bar_key(io, key)) return *move;
-    if (key == 0x1C0D) return open_item(io, item);
-    if (key == 0x4B00 || key == 0x4D00) {
-        MenuItem next = neighbour(item, key == 0x4B00 ? -1 : +1);
+    if (key == key::enter) return open_item(io, item);
+    if (key == key::left || key == key::right) {
+        MenuItem next = neighbour(item, key == key::left ? -1 : +1);
         mouse_move(io, look(next).pointer_x, 0);
         mouse_show(io);
         return highlight(next);

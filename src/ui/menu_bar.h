@@ -1,6 +1,6 @@
 #pragma once
+#include "base/states.h"
 #include "ui/io.h"
-#include "ui/states.h"
 
 namespace pisko {
 

@@ -352,7 +352,7 @@ TEST(Browser, LoadedMessageStandsInTheMessageBox) {
     EXPECT_EQ(s.ctx.con.grid.at(76, 20), (Cell{0xB0, 0x71}));
     EXPECT_EQ(s.ctx.con.window(), (Rect{5, 3, 75, 17}));
     EXPECT_EQ(s.ctx.con.cursor_shape(), 0);
-    EXPECT_EQ(s.ctx.memory.action_focus, ActionFocus::signaliziraj);
+    EXPECT_EQ(s.ctx.memory.actions.focus, ActionFocus::signaliziraj);
 
     // Closing the message box leaves plain desktop over the whole former browser.
     s.fake.input.key(key::esc);
@@ -365,13 +365,13 @@ TEST(Browser, LoadedMessageStandsInTheMessageBox) {
 TEST(Browser, LoadingKeepsTheFocusTheButtonsLastHad) {
     BrowserSession s;
     s.message_directory();
-    s.ctx.memory.action_focus = ActionFocus::izlaz;
-    s.ctx.memory.action_focus_used = true;
+    s.ctx.memory.actions.focus = ActionFocus::izlaz;
+    s.ctx.memory.actions.focus_used = true;
     s.fake.input.key(key::enter);
     s.fake.input.type("f01");
     s.fake.input.key(key::enter);
     EXPECT_EQ(s.browse(), Move{State::message_actions});
-    EXPECT_EQ(s.ctx.memory.action_focus, ActionFocus::izlaz);
+    EXPECT_EQ(s.ctx.memory.actions.focus, ActionFocus::izlaz);
 }
 
 TEST(Browser, EscPutsBackTheScreenAndGoesToTheMenuBar) {

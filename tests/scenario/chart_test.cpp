@@ -18,8 +18,8 @@ constexpr std::uint8_t kBlackOnGrey = 0x70;
 struct ChartSession : Session {
     ChartSession(int marker_col = 5, int marker_row = 2) {
         desktop();
-        ctx.memory.chart_marker_col = static_cast<std::int8_t>(marker_col);
-        ctx.memory.chart_marker_row = static_cast<std::int8_t>(marker_row);
+        ctx.memory.chart.marker_col = static_cast<std::int8_t>(marker_col);
+        ctx.memory.chart.marker_row = static_cast<std::int8_t>(marker_row);
     }
 
     // Opens the chart and steps its states until it closes or the script runs
@@ -36,7 +36,7 @@ struct ChartSession : Session {
     }
 
     Cell cell_at_marker(int col, int row) const { return ctx.con.grid.at(col + 4, row + 2); }
-    std::pair<int, int> marker() const { return {ctx.memory.chart_marker_col, ctx.memory.chart_marker_row}; }
+    std::pair<int, int> marker() const { return {ctx.memory.chart.marker_col, ctx.memory.chart.marker_row}; }
 };
 
 // The edges a code ("." and "-") sounds at 800 Hz with 100 ms units from t;

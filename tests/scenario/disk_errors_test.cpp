@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "app/disk_errors.h"
+#include "screens/common/disk_error_record.h"
 #include "screens/messages/file_browser.h"
 #include "support/session.h"
 #include "ui/desktop.h"
@@ -220,7 +221,7 @@ TEST(DiskErrors, WithTheFlagAtZeroABrowserErrorGoesToTheFileNameEntry) {
     for (int row = 3; row <= 23; ++row)
         for (int col = 5; col <= 77; ++col)
             ASSERT_EQ(s.ctx.con.grid.at(col, row), desktop_grid.at(col, row)) << col << "," << row;
-    EXPECT_FALSE(s.ctx.memory.browser_bottom_left);
+    EXPECT_FALSE(s.ctx.memory.browser.bottom_left);
 }
 
 TEST(DiskErrors, AfterADriveChangeAFailingSaveReturnsToTheBrowserAndTheNameBoxGoes) {

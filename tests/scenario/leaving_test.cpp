@@ -124,7 +124,7 @@ TEST(Leaving, SaveQuestionOnlyWhenAParameterChanged) {
         s.fake.input.on_read_key = [&] { question = s.ctx.con.grid; };
         // The unit length was changed in this run (as the parameters menu would).
         s.fake.speaker.on_delay = nullptr;
-        s.ctx.memory.parameters_row = 0;
+        s.ctx.memory.parameters.row = 0;
         std::optional<ProgramEnd> end;
         s.fake.input.on_read_key = [&] {
             s.ctx.params.unit_ms = 60;

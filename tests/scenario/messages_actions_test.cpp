@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "screens/messages/message_actions.h"
+#include "screens/messages/message_path.h"
 #include "support/session.h"
 
 namespace pisko::test {
@@ -20,7 +20,7 @@ struct ButtonsSession : Session {
         fake.input.type(message);
         fake.input.key(key::enter);
         EXPECT_EQ(step({State::open_message_editor}), Move{State::message_actions});
-        ctx.memory.action_focus = focus;
+        ctx.memory.actions.focus = focus;
         fake.display.bells = 0;
     }
     // The key tests between the characters of a sounding find nothing.
@@ -119,7 +119,7 @@ TEST(MessageButtons, Keys) {
         std::string what = std::string("'") + c.message + "' focus " + std::to_string(static_cast<int>(c.focus)) +
                            " key " + std::to_string(c.key);
         EXPECT_EQ(s.step({State::message_actions}), Move{c.move}) << what;
-        EXPECT_EQ(s.ctx.memory.action_focus, c.focus_after) << what;
+        EXPECT_EQ(s.ctx.memory.actions.focus, c.focus_after) << what;
         EXPECT_FALSE(s.ctx.mouse.visible()) << what;
     }
 }
@@ -168,7 +168,7 @@ TEST(MessageButtons, PointerFocusesOnAnyRowAndClicksCountOnRow15Only) {
             EXPECT_FALSE(move) << what;
             EXPECT_TRUE(s.ctx.mouse.visible()) << what;
         }
-        EXPECT_EQ(s.ctx.memory.action_focus, c.focus_after) << what;
+        EXPECT_EQ(s.ctx.memory.actions.focus, c.focus_after) << what;
     }
 }
 
@@ -189,7 +189,7 @@ TEST(MessageSounding, SoundsEveryCharacterInRedAndReturnsToSignaliziraj) {
     EXPECT_EQ(attrs_of_first, (std::vector<std::uint8_t>{0x74, 0x70}));
     EXPECT_EQ(s.text(9, 5, 4), "sos ");
     for (int col = 9; col <= 11; ++col) EXPECT_EQ(s.attr(col, 5), 0x70);
-    EXPECT_EQ(s.ctx.memory.action_focus, Focus::signaliziraj);
+    EXPECT_EQ(s.ctx.memory.actions.focus, Focus::signaliziraj);
     EXPECT_EQ(s.ctx.con.window(), (Rect{5, 3, 75, 17}));
 }
 
@@ -252,7 +252,7 @@ TEST(MessageSounding, EnterStartsAgainFromTheFirstCharacter) {
 TEST(MessageSounding, LeftStopsAndMovesTheFocusToIzlaz) {
     StoppedSession s(key::left);
     EXPECT_EQ(s.step({State::message_actions}), Move{State::message_actions});
-    EXPECT_EQ(s.ctx.memory.action_focus, Focus::izlaz);
+    EXPECT_EQ(s.ctx.memory.actions.focus, Focus::izlaz);
     EXPECT_EQ(s.fake.speaker.tones().size(), 3u);
 }
 
@@ -292,7 +292,7 @@ TEST(MessageSaving, WritesTheCharactersAndOneZeroByte) {
     EXPECT_EQ(s.prompt_row, kPromptRow);
     EXPECT_EQ(s.cursor_shape, 1);
     EXPECT_EQ(s.ctx.con.cursor_shape(), 0);
-    EXPECT_EQ(s.ctx.memory.action_focus, Focus::pohrani);  // Enter saves again
+    EXPECT_EQ(s.ctx.memory.actions.focus, Focus::pohrani);  // Enter saves again
     EXPECT_EQ(s.ctx.con.window(), (Rect{5, 3, 75, 17}));
     EXPECT_TRUE(s.box_area_restored());
 }
@@ -360,7 +360,7 @@ TEST(MessageSaving, BackspaceOnAnEmptyNameRingsAndEnterWritesNothing) {
     EXPECT_EQ(s.enter_name(""), Move{State::message_actions});
     EXPECT_EQ(s.bells(), 1);
     EXPECT_EQ(s.fake.files.files, files_before);
-    EXPECT_EQ(s.ctx.memory.action_focus, Focus::pohrani);
+    EXPECT_EQ(s.ctx.memory.actions.focus, Focus::pohrani);
     EXPECT_TRUE(s.box_area_restored());
 }
 

@@ -83,7 +83,7 @@ TEST(MessageEditor, Typing) {
 TEST(MessageEditor, DrawsTheBoxAndHandsOverToTheButtons) {
     EditorSession s;
     s.ctx.disk_error_context = 2;
-    s.ctx.memory.action_focus = ActionFocus::izlaz;
+    s.ctx.memory.actions.focus = ActionFocus::izlaz;
     std::string hint;
     int shape_while_typing = -1;
     s.fake.input.on_read_key = [&] {
@@ -96,8 +96,8 @@ TEST(MessageEditor, DrawsTheBoxAndHandsOverToTheButtons) {
     EXPECT_EQ(shape_while_typing, 1);
     EXPECT_EQ(s.ctx.con.cursor_shape(), 0);
     EXPECT_EQ(s.ctx.disk_error_context, 0);
-    EXPECT_EQ(s.ctx.memory.action_focus, ActionFocus::signaliziraj);
-    EXPECT_TRUE(s.ctx.memory.action_focus_used);
+    EXPECT_EQ(s.ctx.memory.actions.focus, ActionFocus::signaliziraj);
+    EXPECT_TRUE(s.ctx.memory.actions.focus_used);
     EXPECT_EQ(s.ctx.con.window(), (Rect{5, 3, 75, 17}));
     EXPECT_EQ(s.ctx.con.grid.at(3, 25).ch, 0xFE);
     EXPECT_EQ(s.text(5, 3, 73), " \xDA" + std::string(67, '\xC4') + "\xBF \xB0\xB0");

@@ -2,7 +2,6 @@
 
 #include "screens/messages/files_menu.h"
 #include "support/session.h"
-#include "ui/desktop.h"
 
 namespace pisko::test {
 namespace {
@@ -14,7 +13,7 @@ struct MenuSession : Session {
     explicit MenuSession(std::uint8_t row = 0) {
         desktop();
         EXPECT_EQ(open_files_menu(ctx), Move{State::files_menu});
-        ctx.memory.files_row = row;
+        ctx.memory.files.row = row;
         // A resting place that none of the hover rules acts on for this row.
         mouse_move(ctx, 0, row == 0 ? 0 : 24);
     }
@@ -23,9 +22,9 @@ struct MenuSession : Session {
 TEST(FilesMenu, OpensWithTheFirstRowSelectedAndDrawsTheBox) {
     Session s;
     s.desktop();
-    s.ctx.memory.files_row = 1;
+    s.ctx.memory.files.row = 1;
     EXPECT_EQ(s.step({State::open_files_menu}), Move{State::files_menu});
-    EXPECT_EQ(s.ctx.memory.files_row, 0);
+    EXPECT_EQ(s.ctx.memory.files.row, 0);
     EXPECT_FALSE(s.step({State::files_menu}));  // polls until the script runs out
 
     EXPECT_EQ(s.text(28, 1, 10), " Datoteke ");
@@ -103,7 +102,7 @@ TEST(FilesMenu, PointerTestsInOrder) {
         } else {
             EXPECT_FALSE(move) << where;
         }
-        EXPECT_EQ(s.ctx.memory.files_row, c.row_after) << where;
+        EXPECT_EQ(s.ctx.memory.files.row, c.row_after) << where;
     }
 }
 
@@ -153,7 +152,7 @@ TEST(FilesMenu, Keys) {
         s.fake.input.key(k.key);
         std::string what = std::to_string(k.row) + " key " + std::to_string(k.key);
         EXPECT_EQ(s.step({State::files_menu}), Move{k.move}) << what;
-        EXPECT_EQ(s.ctx.memory.files_row, k.row_after) << what;
+        EXPECT_EQ(s.ctx.memory.files.row, k.row_after) << what;
         EXPECT_EQ(std::pair(s.ctx.mouse.pointer_x, s.ctx.mouse.pointer_y), k.pointer.value_or(pointer_before)) << what;
         EXPECT_FALSE(s.ctx.mouse.visible()) << what;
         const bool repainted = k.after != After::box_kept;
@@ -171,7 +170,7 @@ TEST(FilesMenu, RedrawShowsTheSelectionAndItsStatusAndPointerKeepsIt) {
     s.fake.input.key(0x2E43);  // C
     EXPECT_EQ(s.step({State::files_menu}), Move{State::files_menu});
     EXPECT_FALSE(s.step({State::files_menu}));  // the pointer now rests on row 4: the selection stays
-    EXPECT_EQ(s.ctx.memory.files_row, 1);
+    EXPECT_EQ(s.ctx.memory.files.row, 1);
     EXPECT_EQ(s.attr(31, 4), 0x24);
     EXPECT_EQ(s.attr(31, 3), 0x74);
     EXPECT_EQ(s.text(1, 25, 54), " [ ] Citanje i signalizacija vec snimljenih poruka    ");

@@ -84,7 +84,7 @@ constexpr std::uint16_t kAltF = 0x2100, kAltJ = 0x2400, kAltR = 0x1300;
 TEST(ParametersMenu, OpeningDrawsTheDropdownWithTheFirstRowSelected) {
     Desk d;
     Session& s = d.s;
-    s.ctx.memory.parameters_row = 2;  // as an earlier opening left it
+    s.ctx.memory.parameters.row = 2;  // as an earlier opening left it
     bool pointer_visible = false;
     s.fake.input.on_read_key = [&] { pointer_visible = s.ctx.mouse.visible(); };
     s.fake.input.type("x");
@@ -171,10 +171,10 @@ TEST(ParametersMenu, Keys) {
         mouse_move(s.ctx, 400, 120);  // off the rows
         s.fake.input.key(c.key);
         Move m = open_parameters_menu(s.ctx);
-        s.ctx.memory.parameters_row = c.start_row;
+        s.ctx.memory.parameters.row = c.start_row;
         m = run_state(s.ctx, m);
         EXPECT_EQ(m, Move{c.next});
-        EXPECT_EQ(s.ctx.memory.parameters_row, c.row);
+        EXPECT_EQ(s.ctx.memory.parameters.row, c.row);
         EXPECT_EQ(s.ctx.mouse.show_count, -1);  // hidden once: the next state's show brings it back
         if (c.next == State::open_files_menu) {
             EXPECT_EQ(s.ctx.mouse.pointer_x, 216);
@@ -244,7 +244,7 @@ TEST(ParametersMenu, PointerSelectsRowsAndTheMenuBarLeadsToDatoteke) {
         s.fake.input.type("x");  // a key that changes nothing, for the cases that stay
         Move m = run_state(s.ctx, open_parameters_menu(s.ctx));
         EXPECT_EQ(m, Move{c.next});
-        EXPECT_EQ(s.ctx.memory.parameters_row, c.row);
+        EXPECT_EQ(s.ctx.memory.parameters.row, c.row);
         EXPECT_EQ(s.ctx.mouse.show_count, -1);
     }
 }
@@ -258,10 +258,10 @@ TEST(ParametersMenu, SelectionFollowsThePointerAndStaysWhenItLeavesTheRows) {
     s.fake.input.type("x");
     Move m = open_parameters_menu(s.ctx);
     m = run_state(s.ctx, m);
-    EXPECT_EQ(s.ctx.memory.parameters_row, 1);
+    EXPECT_EQ(s.ctx.memory.parameters.row, 1);
     m = run_state(s.ctx, run_state(s.ctx, m));
     EXPECT_EQ(m, Move{State::parameters_menu});
-    EXPECT_EQ(s.ctx.memory.parameters_row, 1);
+    EXPECT_EQ(s.ctx.memory.parameters.row, 1);
     EXPECT_EQ(s.attr(13, 3), kBlackOnGrey);
     EXPECT_EQ(s.attr(13, 4), kBlackOnGreen);
     EXPECT_EQ(d.status(), d.status_of(" [ ] Podesavanje jedinicne duzine signala"));

@@ -2,12 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/program_end.h"
 #include "app/parameter_file.h"
+#include "app/program_end.h"
 #include "app/program_loop.h"
 #include "app/startup.h"
-#include "platform/fake/fake_devices.h"
+#include "base/keys.h"
+#include "fakes/fake_devices.h"
+#include "screens/common/context.h"
 
 namespace pisko::test {
 
@@ -55,16 +56,11 @@ struct Session {
     int bells() const { return fake.display.bells + static_cast<int>(std::count(fake.out.text.begin(), fake.out.text.end(), '\a')); }
 };
 
-// Key values used by scenarios.
+// Key values used by scenarios: the program's own names, and Alt with the menu bar's letters.
 namespace key {
-constexpr std::uint16_t enter = 0x1C0D, esc = 0x011B, backspace = 0x0E08;
-constexpr std::uint16_t up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00;
-constexpr std::uint16_t page_up = 0x4900, page_down = 0x5100;
-constexpr std::uint16_t alt_i = 0x1700, alt_p = 0x1900, alt_d = 0x2000, alt_a = 0x1E00, alt_q = 0x1000,
-                        alt_u = 0x1600, alt_k = 0x2500;
-// The Croatian letters as a PC keyboard gives them: scan code and code page 852 character.
-constexpr std::uint16_t s_caron = 0x1AE7, S_caron = 0x1AE6, d_stroke = 0x1BD0, D_stroke = 0x1BD1, c_caron = 0x279F,
-                        C_caron = 0x27AC, c_acute = 0x2886, C_acute = 0x288F, z_caron = 0x2BA7, Z_caron = 0x2BA6;
+using namespace pisko::key;
+constexpr std::uint16_t alt_i = alt('I'), alt_p = alt('P'), alt_d = alt('D'), alt_a = alt('A'), alt_q = alt('Q'),
+                        alt_u = alt('U'), alt_k = alt('K');
 }  // namespace key
 
 }  // namespace pisko::test

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "fakes/fake_devices.h"
 #include "platform/audio/make_speaker.h"
 #include "platform/audio/pcspkr_speaker.h"
 #include "platform/audio/silent_speaker.h"
-#include "platform/fake/fake_devices.h"
 
 namespace {
 

@@ -83,7 +83,7 @@ const std::vector<KeyCase> kKeyCases = {
     {"\x1b\r\x1b-\x1b=\x1b\t\x1b\x7f\x1b\b", {0x1C00, 0x8200, 0x8300, 0xA500, 0x0E00, 0x0E00}},
     {"\x1b/\x1b.\x1b,\x1b;\x1b'\x1b]\x1b`\x1b\\", {0x3500, 0x3400, 0x3300, 0x2700, 0x2800, 0x1B00, 0x2900, 0x2B00}},
     {"\x1b!\x1b_\x1b+\x1b?\x1b ", {0x7800, 0x8200, 0x8300, 0x3500, 0x3920}},
-    {"\x1b\x01\x1b\x1d\x1b\xe2\x82\xac", {kNoPcKey, kNoPcKey, kNoPcKey}},
+    {"\x1b\x01\x1b\x1d\x1b\xe2\x82\xac", {key::no_pc_key, key::no_pc_key, key::no_pc_key}},
     {"\x1b\x1bk", {0x011B, 0x2500}},
     // The Croatian letters as the Croatian layout gives them; with Alt, Alt with their key.
     {"\xc5\xa1\xc5\xa0\xc4\x91\xc4\x90\xc4\x8d", {0x1AE7, 0x1AE6, 0x1BD0, 0x1BD1, 0x279F}},
@@ -161,7 +161,7 @@ TEST(KeyDecoder, EightBitAltInEitherLocale) {
         {"Alt+-", "\xc2\xad", "\xad", 0x8200},         {"Alt+=", "\xc2\xbd", "\xbd", 0x8300},
         {"Alt+Enter", "\xc2\x8d", "\x8d", 0x1C00},     {"Alt+Tab", "\xc2\x89", "\x89", 0xA500},
         {"Alt+Backspace", "\xc3\xbf", "\xff", 0x0E00}, {"Alt+Esc", "\xc2\x9b", "\x9b", 0x0100},
-        {"Alt+Ctrl+A", "\xc2\x81", "\x81", kNoPcKey},
+        {"Alt+Ctrl+A", "\xc2\x81", "\x81", key::no_pc_key},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(keys_in_locale(c.utf8, true), std::vector<std::uint16_t>{c.key}) << c.what << " in UTF-8";

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/fake/fake_devices.h"
+#include "fakes/fake_devices.h"
 #include "ui/io.h"
 
 namespace pisko {

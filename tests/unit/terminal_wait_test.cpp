@@ -14,7 +14,7 @@ namespace {
 struct PtyTerminal : ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        terminal = std::make_unique<Terminal>(slave, slave);
+        terminal = std::make_unique<Terminal>([] { SignalBreak::raise(); }, slave, slave);
         ASSERT_TRUE(terminal->open());
         alarm(20);
     }

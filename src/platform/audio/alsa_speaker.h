@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "devices/speaker.h"
 #include "platform/audio/alsa_library.h"
 #include "platform/audio/silent_speaker.h"
 #include "platform/audio/tone_synth.h"
-#include "platform/speaker.h"
 
 namespace pisko {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "devices/speaker.h"
+#include "devices/text_output.h"
 #include "platform/audio/silent_speaker.h"
-#include "platform/speaker.h"
-#include "platform/text_output.h"
 
 namespace pisko {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/speaker.h"
-#include "platform/text_output.h"
+#include "devices/speaker.h"
+#include "devices/text_output.h"
 
 namespace pisko {
 

@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "platform/audio/silent_speaker.h"
-#include "platform/posix/stop_signal.h"
+#include "platform/posix_signals/stop_signal.h"
 
 namespace pisko {
 

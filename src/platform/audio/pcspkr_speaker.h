@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/speaker.h"
+#include "devices/speaker.h"
 
 namespace pisko {
 

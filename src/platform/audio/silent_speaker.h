@@ -1,7 +1,7 @@
 #pragma once
 #include <ctime>
 
-#include "platform/speaker.h"
+#include "devices/speaker.h"
 
 namespace pisko {
 

@@ -34,8 +34,6 @@ public:
     // the rest of the last edge's ramp when it has not settled yet.
     void flush(std::vector<std::int16_t>& out);
 
-    std::uint64_t keyed_samples() const { return static_cast<std::uint64_t>(now_); }
-
 private:
     struct Edge {
         std::int64_t at;  // keying time in samples

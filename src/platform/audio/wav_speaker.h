@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "devices/speaker.h"
 #include "platform/audio/tone_synth.h"
-#include "platform/speaker.h"
 
 namespace pisko {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <atomic>
 
-#include "platform/break_signal.h"
-#include "platform/random_source.h"
-#include "platform/text_output.h"
+#include "devices/break_signal.h"
+#include "devices/random_source.h"
+#include "devices/text_output.h"
 
 namespace pisko {
 
@@ -34,15 +34,6 @@ public:
     SignalBreak();
     bool take() override;
     static void raise();
-};
-
-// A pipe that signal handlers write a byte to, so that a wait on the terminal
-// also ends on a break, a resize or a continue that comes just before it.
-struct WakePipe {
-    static bool open();      // idempotent; false when no pipe could be made
-    static int read_fd();    // -1 when not open
-    static void notify();    // async-signal-safe
-    static void drain();
 };
 
 }  // namespace pisko

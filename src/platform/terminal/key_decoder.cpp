@@ -9,7 +9,6 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::size_t kLongestSequence = 32;
-constexpr std::uint16_t kShiftTab = 0x0F00, kKeypadEnter = 0x1C0D;
 // xterm's modifier parameters for what rxvt says with its final byte.
 constexpr int kShift = 2, kCtrl = 5, kCtrlShift = 6;
 
@@ -97,8 +96,8 @@ void KeyDecoder::settle(std::int64_t now_ms) {
     if (!awaits_settling() || now_ms - last_ms_ < options_.esc_delay_ms) return;
     // Nothing followed in time: ESC alone was the Esc key, ESC O was Alt+O,
     // ESC [ was Alt+[.
-    if (esc_before_) key(kEscKey);
-    if (seq_.size() == 1) key(kEscKey);
+    if (esc_before_) key(key::esc);
+    if (seq_.size() == 1) key(key::esc);
     else key(alt_key(static_cast<std::uint8_t>(seq_[1])));
     end_sequence();
 }
@@ -167,7 +166,7 @@ void KeyDecoder::high_byte(std::uint8_t b, bool after_esc) {
     } else if (b >= 0xF0 && b <= 0xF4) {
         utf8_due_ = 3, utf8_code_ = b & 0x07, utf8_least_ = 0x10000;
     } else if (after_esc) {
-        key(kNoPcKey);  // no character, but Alt with something all the same
+        key(key::no_pc_key);  // no character, but Alt with something all the same
     }
 }
 
@@ -177,7 +176,7 @@ void KeyDecoder::character(char32_t code, bool after_esc) {
     if (code >= 0x80 && code <= 0xFF) return key(alt_key(static_cast<std::uint8_t>(code - 0x80)));
     if (std::uint16_t k = croatian_key(code)) return key(after_esc ? k & 0xFF00 : k);
     // A character no PC key gives is dropped; with Alt it is still one key.
-    if (after_esc) key(kNoPcKey);
+    if (after_esc) key(key::no_pc_key);
 }
 
 void KeyDecoder::after_esc(std::uint8_t b) {
@@ -188,12 +187,12 @@ void KeyDecoder::after_esc(std::uint8_t b) {
     if (b == kEsc) {
         // ESC ESC may start Alt with a cursor key (rxvt); a third ESC makes the
         // first one the Esc key.
-        if (esc_before_) key(kEscKey);
+        if (esc_before_) key(key::esc);
         esc_before_ = true;
         return;
     }
     if (b == kCtrlC) return abandon(b);
-    if (esc_before_) key(kEscKey);
+    if (esc_before_) key(key::esc);
     end_sequence();
     // A terminal sends Alt with a key as one burst: ESC and the key's byte.
     if (b >= 0x80) high_byte(b, true);
@@ -228,8 +227,8 @@ void KeyDecoder::finish_ss3(char final_byte) {
     const int modifier = parsed && count > 0 ? n[count - 1] : 1;
     if (const ByFinal* f = by_final(kFinals, final_byte)) return named(f->key, modifier);
     if (const ByFinal* f = by_final(kRxvtArrows, final_byte)) return named(f->key, kCtrl);
-    if (esc_before_) key(kEscKey);
-    if (final_byte == 'M') key(kKeypadEnter);
+    if (esc_before_) key(key::esc);
+    if (final_byte == 'M') key(key::enter);
 }
 
 void KeyDecoder::in_csi(std::uint8_t b) {
@@ -266,7 +265,7 @@ void KeyDecoder::in_csi(std::uint8_t b) {
     }
     if (b >= 0x40 && b <= 0x7E) {
         if (!discarding_) finish_csi(static_cast<char>(b));
-        else if (esc_before_) key(kEscKey);
+        else if (esc_before_) key(key::esc);
         end_sequence();
         return;
     }
@@ -276,7 +275,7 @@ void KeyDecoder::in_csi(std::uint8_t b) {
 void KeyDecoder::finish_csi(char final_byte) {
     std::string_view params = std::string_view(seq_).substr(2);
     if (!params.empty() && params[0] == '<') {
-        if (esc_before_) key(kEscKey);
+        if (esc_before_) key(key::esc);
         if (final_byte == 'M' || final_byte == 'm') sgr_mouse(params.substr(1), final_byte == 'm');
         return;
     }
@@ -302,8 +301,8 @@ void KeyDecoder::finish_csi(char final_byte) {
         if (const ByFinal* f = by_final(kFinals, final_byte)) return named(f->key, modifier);
         if (const ByFinal* f = by_final(kRxvtArrows, final_byte)) return named(f->key, kShift);
     }
-    if (esc_before_) key(kEscKey);
-    if (parsed && final_byte == 'Z') key(kShiftTab);
+    if (esc_before_) key(key::esc);
+    if (parsed && final_byte == 'Z') key(key::shift_tab);
 }
 
 void KeyDecoder::sgr_mouse(std::string_view params, bool release) {
@@ -316,7 +315,7 @@ void KeyDecoder::sgr_mouse(std::string_view params, bool release) {
 void KeyDecoder::legacy_mouse() {
     auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(seq_[i]) - 32; };
     int code = at(3), col = at(4), row = at(5);
-    if (esc_before_) key(kEscKey);
+    if (esc_before_) key(key::esc);
     end_sequence();
     // Button 3 here is the release of whatever was held.
     mouse_event(code, col, row, false);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/input_device.h"
+#include "devices/input_device.h"
 #include "platform/terminal/pc_keys.h"
 
 namespace pisko {

@@ -48,26 +48,26 @@ constexpr ByteTables make_tables() {
     // Ctrl with a letter: the letter's scan code and the control character.
     for (int c = 'a'; c <= 'z'; ++c) t.plain[c - 0x60] = kv(t.plain[c] >> 8, c - 0x60);
     t.plain[0x00] = 0x0300;  // Ctrl+2
-    t.plain[0x08] = 0x0E08;  // Backspace
-    t.plain[0x7F] = 0x0E08;  // Backspace as most terminals send it
-    t.plain[0x09] = 0x0F09;  // Tab
+    t.plain[0x08] = key::backspace;
+    t.plain[0x7F] = key::backspace;  // as most terminals send it
+    t.plain[0x09] = key::tab;
     t.plain[0x0A] = 0x1C0A;  // Ctrl+Enter
-    t.plain[0x0D] = 0x1C0D;  // Enter
-    t.plain[0x1B] = kEscKey;
+    t.plain[0x0D] = key::enter;
+    t.plain[0x1B] = key::esc;
     t.plain[0x1C] = 0x2B1C;
     t.plain[0x1D] = 0x1B1D;
     t.plain[0x1E] = 0x071E;
     t.plain[0x1F] = 0x0C1F;
-    t.plain[0x20] = 0x3920;
+    t.plain[0x20] = key::space;
     t.plain[0x03] = 0;  // Ctrl-C is a break, not a key
 
     for (std::uint16_t& a : t.alt)
-        if (a == 0) a = kNoPcKey;  // control characters: Ctrl+Alt, which the PC keeps to itself
+        if (a == 0) a = key::no_pc_key;  // control characters: Ctrl+Alt, which the PC keeps to itself
     t.alt[0x08] = t.alt[0x7F] = 0x0E00;  // Backspace
     t.alt[0x09] = 0xA500;                // Tab
     t.alt[0x0D] = 0x1C00;                // Enter
     t.alt[0x1B] = 0x0100;                // Esc
-    t.alt[0x20] = 0x3920;                // Space: the PC gives the plain key
+    t.alt[0x20] = key::space;  // the PC gives the plain key
     return t;
 }
 constexpr ByteTables kTables = make_tables();
@@ -77,8 +77,9 @@ struct Croatian {
     std::uint16_t key;  // the key's scan code and the letter in code page 852
 };
 constexpr Croatian kCroatian[] = {
-    {U'š', 0x1AE7}, {U'Š', 0x1AE6}, {U'đ', 0x1BD0}, {U'Đ', 0x1BD1}, {U'č', 0x279F},
-    {U'Č', 0x27AC}, {U'ć', 0x2886}, {U'Ć', 0x288F}, {U'ž', 0x2BA7}, {U'Ž', 0x2BA6},
+    {U'š', key::s_caron}, {U'Š', key::S_caron}, {U'đ', key::d_stroke}, {U'Đ', key::D_stroke},
+    {U'č', key::c_caron}, {U'Č', key::C_caron}, {U'ć', key::c_acute}, {U'Ć', key::C_acute},
+    {U'ž', key::z_caron}, {U'Ž', key::Z_caron},
 };
 
 struct Variants {
@@ -86,17 +87,17 @@ struct Variants {
 };
 // Indexed by NamedKey. Shift with a cursor or paging key gives the plain key.
 constexpr Variants kNamed[] = {
-    {0x4800, 0x4800, 0x8D00, 0x9800},  // up
-    {0x5000, 0x5000, 0x9100, 0xA000},  // down
-    {0x4B00, 0x4B00, 0x7300, 0x9B00},  // left
-    {0x4D00, 0x4D00, 0x7400, 0x9D00},  // right
-    {0x4700, 0x4700, 0x7700, 0x9700},  // home
-    {0x4F00, 0x4F00, 0x7500, 0x9F00},  // end
-    {0x4900, 0x4900, 0x8400, 0x9900},  // page up
-    {0x5100, 0x5100, 0x7600, 0xA100},  // page down
-    {0x5200, 0x5200, 0x9200, 0xA200},  // insert
-    {0x5300, 0x5300, 0x9300, 0xA300},  // delete
-    {0x3B00, 0x5400, 0x5E00, 0x6800},  // F1
+    {key::up, key::up, 0x8D00, 0x9800},  // up
+    {key::down, key::down, 0x9100, 0xA000},  // down
+    {key::left, key::left, 0x7300, 0x9B00},  // left
+    {key::right, key::right, 0x7400, 0x9D00},  // right
+    {key::home, key::home, 0x7700, 0x9700},  // home
+    {key::end, key::end, 0x7500, 0x9F00},  // end
+    {key::page_up, key::page_up, 0x8400, 0x9900},  // page up
+    {key::page_down, key::page_down, 0x7600, 0xA100},  // page down
+    {key::insert, key::insert, 0x9200, 0xA200},  // insert
+    {key::del, key::del, 0x9300, 0xA300},  // delete
+    {key::f1, 0x5400, 0x5E00, 0x6800},  // F1
     {0x3C00, 0x5500, 0x5F00, 0x6900},
     {0x3D00, 0x5600, 0x6000, 0x6A00},
     {0x3E00, 0x5700, 0x6100, 0x6B00},
@@ -115,7 +116,7 @@ static_assert(std::size(kNamed) == static_cast<std::size_t>(NamedKey::f12) + 1);
 
 std::uint16_t plain_key(std::uint8_t byte) { return byte < 0x80 ? kTables.plain[byte] : 0; }
 
-std::uint16_t alt_key(std::uint8_t byte) { return byte < 0x80 ? kTables.alt[byte] : kNoPcKey; }
+std::uint16_t alt_key(std::uint8_t byte) { return byte < 0x80 ? kTables.alt[byte] : key::no_pc_key; }
 
 std::uint16_t croatian_key(char32_t code) {
     for (const Croatian& c : kCroatian)

@@ -1,22 +1,17 @@
 #pragma once
 #include <cstdint>
 
+#include "base/keys.h"
+
 namespace pisko {
 
-// The 16-bit values a PC keyboard BIOS gives (scan code * 256 + character),
-// for what a terminal can tell apart.
-
-// A key pressed with Alt that the PC gives no value of its own: it is still
-// one key, so it neither leaves a stray character behind nor counts as Esc,
-// and no screen acts on it.
-inline constexpr std::uint16_t kNoPcKey = 0xFF00;
-inline constexpr std::uint16_t kEscKey = 0x011B;
+// The PC key values (base/keys.h) for what a terminal can tell apart.
 
 // A byte below 0x80 typed on its own; 0 for a byte no key gives.
 std::uint16_t plain_key(std::uint8_t byte);
 
 // Alt with the key that types this byte below 0x80 (Alt with a shifted key is
-// Alt with the key itself). kNoPcKey where the PC has no Alt value.
+// Alt with the key itself). key::no_pc_key where the PC has no Alt value.
 std::uint16_t alt_key(std::uint8_t byte);
 
 // A character beyond ASCII as the Croatian layout gives it; 0 for one it lacks.

@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "platform/display.h"
+#include "devices/display.h"
 
 namespace pisko {
 

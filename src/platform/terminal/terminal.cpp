@@ -19,7 +19,8 @@
 #include <iterator>
 #include <limits>
 
-#include "platform/posix/posix_devices.h"
+#include "platform/posix_signals/stop_signal.h"
+#include "platform/posix_signals/wake_pipe.h"
 
 namespace pisko {
 
@@ -138,21 +139,11 @@ void on_continue(int) {
 void on_stop_request(int) {
     int saved_errno = errno;
     give_back();
-    // Stops with the default action, so the shell sees a stopped job; in an
-    // orphaned process group that stop is discarded and the program runs on.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    struct sigaction mine {};
-    sigaction(SIGTSTP, &dfl, &mine);
-    sigset_t tstp;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-    raise(SIGTSTP);
-    // Running again, stopped or not: the terminal is to be taken back, the
-    // full screen by the program at its next look, a hidden cursor at once.
-    sigaction(SIGTSTP, &mine, nullptr);
+    // The shell sees a stopped job; in an orphaned process group that stop is
+    // discarded and the program runs on. Running again, stopped or not: the
+    // terminal is to be taken back, the full screen by the program at its next
+    // look, a hidden cursor at once.
+    stop_with_default_action();
     if (!g_saved.restore_modes && !g_saved.active) {
         write_raw(g_saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
         g_saved.active = 1;
@@ -442,7 +433,7 @@ void Terminal::take_decoded() {
             if (keys_.size() < kMaxKeys) keys_.push_back(in->key);
             break;
         case TerminalInput::Kind::brk:
-            SignalBreak::raise();
+            if (raise_break_) raise_break_();
             break;
         case TerminalInput::Kind::mouse: {
             MouseReport m = in->mouse;

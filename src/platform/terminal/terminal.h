@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "platform/display.h"
-#include "platform/input_device.h"
+#include "devices/display.h"
+#include "devices/input_device.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_renderer.h"
 
@@ -24,7 +26,9 @@ std::optional<int> esc_delay_ms(const char* value);
 // When the terminal itself is gone the process ends as on a hangup.
 class Terminal : public Display, public InputDevice {
 public:
-    explicit Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
+    // raise_break is called for a Ctrl-C typed in raw mode, which sends no SIGINT.
+    explicit Terminal(std::function<void()> raise_break, int in_fd = 0, int out_fd = 1)
+        : raise_break_(std::move(raise_break)), in_fd_(in_fd), out_fd_(out_fd) {}
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -54,6 +58,7 @@ private:
     void write_all(std::string_view bytes);
     void write_frame(std::string_view bytes);
 
+    std::function<void()> raise_break_;
     int in_fd_, out_fd_;
     bool open_ = false;
     bool cursor_hidden_ = false;

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "base/keys.h"
 #include "signal/morse_table.h"
 #include "signal/signalling.h"
 #include "ui/desktop.h"
@@ -88,27 +90,15 @@ struct CharacterKeys {
     std::uint16_t plain, shifted, alt;
 };
 
-constexpr std::array<CharacterKeys, 36> kCharacterKeys = {{
-    {'A', 0x1E61, 0x1E41, 0x1E00}, {'B', 0x3062, 0x3042, 0x3000}, {'C', 0x2E63, 0x2E43, 0x2E00},
-    {'D', 0x2064, 0x2044, 0x2000}, {'E', 0x1265, 0x1245, 0x1200}, {'F', 0x2166, 0x2146, 0x2100},
-    {'G', 0x2267, 0x2247, 0x2200}, {'H', 0x2368, 0x2348, 0x2300}, {'I', 0x1769, 0x1749, 0x1700},
-    {'J', 0x246A, 0x244A, 0x2400}, {'K', 0x256B, 0x254B, 0x2500}, {'L', 0x266C, 0x264C, 0x2600},
-    {'M', 0x326D, 0x324D, 0x3200}, {'N', 0x316E, 0x314E, 0x3100}, {'O', 0x186F, 0x184F, 0x1800},
-    {'P', 0x1970, 0x1950, 0x1900}, {'Q', 0x1071, 0x1051, 0x1000}, {'R', 0x1372, 0x1352, 0x1300},
-    {'S', 0x1F73, 0x1F53, 0x1F00}, {'T', 0x1474, 0x1454, 0x1400}, {'U', 0x1675, 0x1655, 0x1600},
-    {'V', 0x2F76, 0x2F56, 0x2F00}, {'W', 0x1177, 0x1157, 0x1100}, {'X', 0x2D78, 0x2D58, 0x2D00},
-    {'Y', 0x1579, 0x1559, 0x1500}, {'Z', 0x2C7A, 0x2C5A, 0x2C00},
-    // Digits with the Croatian layout's shifted characters: ! " # $ % & / ( ) =
-    {'1', 0x0231, 0x0221, 0x7800}, {'2', 0x0332, 0x0322, 0x7900}, {'3', 0x0433, 0x0423, 0x7A00},
-    {'4', 0x0534, 0x0524, 0x7B00}, {'5', 0x0635, 0x0625, 0x7C00}, {'6', 0x0736, 0x0726, 0x7D00},
-    {'7', 0x0837, 0x082F, 0x7E00}, {'8', 0x0938, 0x0928, 0x7F00}, {'9', 0x0A39, 0x0A29, 0x8000},
-    {'0', 0x0B30, 0x0B3D, 0x8100},
-}};
-
-namespace key {
-constexpr std::uint16_t page_up = 0x4900, page_down = 0x5100, up = 0x4800, down = 0x5000, left = 0x4B00,
-                        right = 0x4D00, enter = 0x1C0D, esc = 0x011B;
+constexpr std::array<CharacterKeys, 36> make_character_keys() {
+    std::array<CharacterKeys, 36> keys{};
+    std::size_t i = 0;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        keys[i++] = {c, key::letter(static_cast<char>(c - 'A' + 'a')), key::letter(c), key::alt(c)};
+    for (char d : std::string_view("1234567890")) keys[i++] = {d, key::digit(d), key::shifted_digit(d), key::alt_digit(d)};
+    return keys;
 }
+constexpr std::array<CharacterKeys, 36> kCharacterKeys = make_character_keys();
 
 const ChartCell* cell_of_character(char ch) {
     for (const ChartCell& cell : kCells)
@@ -116,9 +106,9 @@ const ChartCell* cell_of_character(char ch) {
     return nullptr;
 }
 
-const ChartCell* cell_at_marker(const ScreenMemory& m) {
+const ChartCell* cell_at_marker(const ChartMemory& m) {
     for (const ChartCell& cell : kCells)
-        if (cell.col == m.chart_marker_col && cell.row == m.chart_marker_row) return &cell;
+        if (cell.col == m.marker_col && cell.row == m.marker_row) return &cell;
     return nullptr;
 }
 
@@ -155,14 +145,14 @@ std::string box_text() {
 }
 
 void erase_marker(Context& ctx) {
-    ctx.con.goto_xy(ctx.memory.chart_marker_col, ctx.memory.chart_marker_row);
+    ctx.con.goto_xy(ctx.memory.chart.marker_col, ctx.memory.chart.marker_row);
     ctx.con.put_text(" ");
 }
 
 void move_marker(Context& ctx, int col, int row) {
     erase_marker(ctx);
-    ctx.memory.chart_marker_col = static_cast<std::int8_t>(col);
-    ctx.memory.chart_marker_row = static_cast<std::int8_t>(row);
+    ctx.memory.chart.marker_col = static_cast<std::int8_t>(col);
+    ctx.memory.chart.marker_row = static_cast<std::int8_t>(row);
 }
 
 void sound_cell(Context& ctx, const ChartCell& cell) {
@@ -195,17 +185,17 @@ Move close_chart(Context& ctx) {
 
 // Down and Up step over the blank rows between the entries and the legends.
 void marker_down(Context& ctx) {
-    const ScreenMemory& m = ctx.memory;
-    if (m.chart_marker_row == 13) move_marker(ctx, 5, 15);
-    if (m.chart_marker_row == 17) move_marker(ctx, 5, 18);
-    if (m.chart_marker_row < 19) move_marker(ctx, m.chart_marker_col, m.chart_marker_row + 1);
+    const ChartMemory& m = ctx.memory.chart;
+    if (m.marker_row == 13) move_marker(ctx, 5, 15);
+    if (m.marker_row == 17) move_marker(ctx, 5, 18);
+    if (m.marker_row < 19) move_marker(ctx, m.marker_col, m.marker_row + 1);
 }
 
 void marker_up(Context& ctx) {
-    const ScreenMemory& m = ctx.memory;
-    if (m.chart_marker_row == 19) move_marker(ctx, m.chart_marker_col, 18);
-    if (m.chart_marker_row == 16) move_marker(ctx, m.chart_marker_col, 14);
-    if (m.chart_marker_row > 2) move_marker(ctx, m.chart_marker_col, m.chart_marker_row - 1);
+    const ChartMemory& m = ctx.memory.chart;
+    if (m.marker_row == 19) move_marker(ctx, m.marker_col, 18);
+    if (m.marker_row == 16) move_marker(ctx, m.marker_col, 14);
+    if (m.marker_row > 2) move_marker(ctx, m.marker_col, m.marker_row - 1);
 }
 
 }  // namespace
@@ -224,7 +214,7 @@ Move open_chart(Context& ctx) {
 Move chart(Context& ctx) {
     Console& con = ctx.con;
     con.set_window(kLeft, kTop, kRight, kBottom);
-    con.goto_xy(ctx.memory.chart_marker_col, ctx.memory.chart_marker_row);
+    con.goto_xy(ctx.memory.chart.marker_col, ctx.memory.chart.marker_row);
     con.put_text(std::string(1, glyph::kMarker));
     mouse_show(ctx);
     for (;;) {
@@ -255,7 +245,7 @@ ChartResult chart_key(Context& ctx, std::uint16_t key) {
         if (key == keys.alt) sound_cell(ctx, *cell);
         return ChartResult::stay;
     }
-    const ScreenMemory& m = ctx.memory;
+    const ChartMemory& m = ctx.memory.chart;
     switch (key) {
         case key::page_up:
             move_marker(ctx, 5, 2);
@@ -270,12 +260,12 @@ ChartResult chart_key(Context& ctx, std::uint16_t key) {
             marker_up(ctx);
             break;
         case key::right:
-            if (m.chart_marker_col < 53 && m.chart_marker_row != 16 && m.chart_marker_row != 17 &&
-                m.chart_marker_row != 19)
-                move_marker(ctx, m.chart_marker_col + 24, m.chart_marker_row);
+            if (m.marker_col < 53 && m.marker_row != 16 && m.marker_row != 17 &&
+                m.marker_row != 19)
+                move_marker(ctx, m.marker_col + 24, m.marker_row);
             break;
         case key::left:
-            if (m.chart_marker_col > 5) move_marker(ctx, m.chart_marker_col - 24, m.chart_marker_row);
+            if (m.marker_col > 5) move_marker(ctx, m.marker_col - 24, m.marker_row);
             break;
         case key::enter: {
             const ChartCell* cell = cell_at_marker(m);

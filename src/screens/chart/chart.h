@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "app/context.h"
-#include "ui/states.h"
+#include "base/states.h"
+#include "screens/common/context.h"
 
 namespace pisko {
 

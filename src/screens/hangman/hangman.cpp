@@ -32,11 +32,6 @@ constexpr int kGallowsCol = 33;
 
 void set_game_box_window(Console& con) { con.set_window(20, 7, 60, 16); }
 
-void put_at(Console& con, int col, int row, std::string_view text) {
-    con.goto_xy(col, row);
-    con.put_text(text);
-}
-
 void show_lives(Console& con, int lives) {
     con.set_text_color(kRed);
     con.goto_xy(24, 2);

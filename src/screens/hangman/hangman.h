@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/context.h"
-#include "ui/states.h"
+#include "base/states.h"
+#include "screens/common/context.h"
 
 namespace pisko {
 

@@ -4,17 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/disk_errors.h"
+#include "base/keys.h"
+#include "screens/common/disk_error_record.h"
 #include "screens/messages/message_box.h"
 #include "screens/messages/message_file.h"
 #include "ui/desktop.h"
+#include "ui/entry_field.h"
 
 namespace pisko {
 
 namespace {
 
-constexpr std::uint16_t kDown = 0x5000, kUp = 0x4800, kEsc = 0x011B, kAltD = 0x2000, kAltR = 0x1300,
-                        kEnter = 0x1C0D;
 
 constexpr int kBlack = 0, kBlue = 1, kRed = 4;
 constexpr int kCursorHidden = 0, kCursorSolid = 1;
@@ -39,11 +39,6 @@ void save_browser_area(Context& ctx) { ctx.con.save_rect(5, 3, 77, 21, ctx.scree
 void restore_browser_area(Context& ctx) { ctx.con.restore_rect(5, 3, 77, 21, ctx.screen_save); }
 void set_browser_window(Console& con) { con.set_window(5, 3, 75, 20); }
 void set_list_window(Console& con) { con.set_window(7, 8, 73, 18); }
-
-void put_at(Console& con, int col, int row, std::string_view text) {
-    con.goto_xy(col, row);
-    con.put_text(text);
-}
 
 // The length of the UTF-8 sequence that starts at i, or 0 when none does.
 std::size_t utf8_sequence(std::string_view s, std::size_t i) {
@@ -125,6 +120,10 @@ void put_mark(Console& con, int row, char mark) {
 
 bool entries_remain(const BrowserMemory& b) { return b.next < b.entries.size(); }
 
+bool browser_name_char(std::uint8_t c) {
+    return is_letter_or_digit(c) || c == ' ' || c == '.' || c == '-' || c == '_' || c == '+';
+}
+
 // The field at the prompt line; shared by the directory and the file-name entry.
 std::string enter_name(Context& ctx, std::string_view label) {
     Console& con = ctx.con;
@@ -133,31 +132,7 @@ std::string enter_name(Context& ctx, std::string_view label) {
     put_at(con, kPromptCol, kPromptRow, label);
     con.set_cursor_shape(kCursorSolid);
     con.set_text_color(kBlue);
-    std::string name;
-    for (;;) {
-        std::uint8_t c = read_char(ctx);
-        if (c == 13) break;
-        if (name.size() == kNameLength) {
-            // The key that ends a full field is not taken, not even half of it.
-            if (c == 0) ctx.pending_scan_code.reset();
-            break;
-        }
-        if (is_letter_or_digit(c) || c == ' ' || c == '.' || c == '-' || c == '_' || c == '+') {
-            con.put_char(c);
-            name += static_cast<char>(c);
-        } else if (c == 8) {
-            if (name.empty()) {
-                beep(ctx);
-            } else {
-                name.pop_back();
-                int col = con.cursor_col() - 1;
-                con.goto_xy(col, kPromptRow);
-                con.put_char(' ');
-                con.goto_xy(col, kPromptRow);
-            }
-        }
-    }
-    return name;
+    return enter_field(ctx, {kNameLength, browser_name_char, FieldEnd::at_key_after_full});
 }
 
 Move drive_entry(Context& ctx) {
@@ -192,7 +167,7 @@ Move show_loaded_message(Context& ctx) {
     con.set_cursor_shape(kCursorHidden);
     con.put_formatted("%s", reinterpret_cast<const char*>(ctx.text.buffer.data()));
     set_message_box_window(con);
-    if (!ctx.memory.action_focus_used) ctx.memory.action_focus = ActionFocus::signaliziraj;
+    if (!ctx.memory.actions.focus_used) ctx.memory.actions.focus = ActionFocus::signaliziraj;
     return {State::message_actions};
 }
 
@@ -307,27 +282,27 @@ Move browse_files(Context& ctx) {
         if (b.later_page) put_mark(con, kMoreAboveRow, '\x1E');
         con.goto_xy(kFieldCol, kPromptRow);
         switch (read_key(ctx)) {
-            case kDown:
+            case key::down:
                 if (entries_remain(b)) {
                     if (!list_page(ctx, false)) return {State::disk_error_recovery};
                     b.later_page = true;
                 }
                 break;
-            case kUp:
+            case key::up:
                 if (b.later_page) {
                     if (!list_page(ctx, true)) return {State::disk_error_recovery};
                     b.later_page = false;
                 }
                 break;
-            case kEsc:
+            case key::esc:
                 restore_browser_area(ctx);
                 con.set_window(1, 1, 80, 25);
                 return {State::idle_menu_bar};
-            case kAltD:
+            case key::alt('D'):
                 return drive_entry(ctx);
-            case kAltR:
+            case key::alt('R'):
                 return directory_entry(ctx);
-            case kEnter:
+            case key::enter:
                 return file_name_entry(ctx);
             default:
                 break;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/keys.h"
 #include "ui/desktop.h"
 
 namespace pisko {
@@ -63,21 +64,21 @@ struct KeyAct {
 };
 
 constexpr std::array<KeyAct, 15> kKeys = {{
-    {0x011B, Act::close},            // Esc
-    {0x2000, Act::close},            // Alt+D
-    {0x2044, Act::close},            // D
-    {0x2064, Act::close},            // d
-    {0x1900, Act::editor},           // Alt+P
-    {0x1950, Act::select_0_pointer}, // P
-    {0x1970, Act::select_0_pointer}, // p
-    {0x2E00, Act::browser},          // Alt+C
-    {0x2E43, Act::select_1_pointer}, // C
-    {0x2E63, Act::select_1_pointer}, // c
-    {0x1C0D, Act::selected},         // Enter
-    {0x4800, Act::toggle},           // Up
-    {0x5000, Act::toggle},           // Down
-    {0x4B00, Act::parameters_left},  // Left
-    {0x4D00, Act::chart},            // Right
+    {key::esc, Act::close},            // Esc
+    {key::alt('D'), Act::close},            // Alt+D
+    {key::letter('D'), Act::close},            // D
+    {key::letter('d'), Act::close},            // d
+    {key::alt('P'), Act::editor},           // Alt+P
+    {key::letter('P'), Act::select_0_pointer}, // P
+    {key::letter('p'), Act::select_0_pointer}, // p
+    {key::alt('C'), Act::browser},          // Alt+C
+    {key::letter('C'), Act::select_1_pointer}, // C
+    {key::letter('c'), Act::select_1_pointer}, // c
+    {key::enter, Act::selected},         // Enter
+    {key::up, Act::toggle},           // Up
+    {key::down, Act::toggle},           // Down
+    {key::left, Act::parameters_left},  // Left
+    {key::right, Act::chart},            // Right
 }};
 
 void draw_title(Console& con, bool highlighted) {
@@ -95,7 +96,7 @@ void repaint_area(Context& ctx) { ctx.con.restore_rect(28, 2, 49, 6, ctx.screen_
 void draw_rows(Context& ctx) {
     Console& con = ctx.con;
     for (std::size_t i = 0; i < kRows.size(); ++i) {
-        con.set_back_color(i == ctx.memory.files_row ? 10 : 7);
+        con.set_back_color(i == ctx.memory.files.row ? 10 : 7);
         con.goto_xy(kRowCol, kFirstRow + static_cast<int>(i));
         con.set_text_color(4);
         con.put_text(kRows[i].hot);
@@ -104,7 +105,7 @@ void draw_rows(Context& ctx) {
     }
     con.set_back_color(7);
     con.set_text_color(0);
-    write_status(con, kRows[ctx.memory.files_row].status);
+    write_status(con, kRows[ctx.memory.files.row].status);
 }
 
 // Leaving for a screen of its own: the dropdown goes and the bar is dimmed.
@@ -116,7 +117,7 @@ Move open_screen(Context& ctx, State next) {
 }
 
 Move select_row(Context& ctx, std::uint8_t row, bool move_pointer) {
-    ctx.memory.files_row = row;
+    ctx.memory.files.row = row;
     if (move_pointer) mouse_move(ctx, kPointerX, kRowPointerY[row]);
     return {State::files_menu};
 }
@@ -139,7 +140,7 @@ Move perform(Context& ctx, Act act) {
         case Act::browser:
             return open_screen(ctx, State::open_file_browser);
         case Act::selected:
-            return open_screen(ctx, ctx.memory.files_row == 0 ? State::open_message_editor : State::open_file_browser);
+            return open_screen(ctx, ctx.memory.files.row == 0 ? State::open_message_editor : State::open_file_browser);
         case Act::chart:
             draw_title(ctx.con, false);
             repaint_area(ctx);
@@ -149,7 +150,7 @@ Move perform(Context& ctx, Act act) {
         case Act::select_1_pointer:
             return select_row(ctx, 1, true);
         case Act::toggle:
-            return select_row(ctx, ctx.memory.files_row == 0 ? 1 : 0, true);
+            return select_row(ctx, ctx.memory.files.row == 0 ? 1 : 0, true);
         case Act::hover_0:
             return select_row(ctx, 0, false);
         case Act::hover_1:
@@ -172,7 +173,7 @@ Move open_files_menu(Context& ctx) {
     con.set_window(28, 2, 47, 5);
     draw_frame(con, 19, 4);
     draw_shadow(con, 28, 47, 2, 5);
-    ctx.memory.files_row = 0;
+    ctx.memory.files.row = 0;
     return {State::files_menu};
 }
 
@@ -182,7 +183,7 @@ Move files_menu(Context& ctx) {
     for (;;) {
         mouse_poll(ctx);
         for (const MouseTest& test : kMouseTests) {
-            if (test.applies(ctx.mouse, ctx.memory.files_row)) {
+            if (test.applies(ctx.mouse, ctx.memory.files.row)) {
                 mouse_hide(ctx);
                 return perform(ctx, test.act);
             }

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cerrno>
 #include <string>
 
-#include "app/disk_errors.h"
+#include "base/keys.h"
 #include "screens/messages/message_box.h"
 #include "ui/desktop.h"
 
@@ -44,47 +42,44 @@ struct ButtonKey {
 
 // Every other key puts the focus on Signaliziraj.
 constexpr std::array<ButtonKey, 11> kButtonKeys = {{
-    {0x011B, KeyAct::leave},          // Esc
-    {0x1700, KeyAct::leave},          // Alt+I
-    {0x1749, KeyAct::focus_izlaz},    // I
-    {0x1769, KeyAct::focus_izlaz},    // i
-    {0x1900, KeyAct::save_if_text},   // Alt+P
-    {0x1950, KeyAct::focus_pohrani},  // P
-    {0x1970, KeyAct::focus_pohrani},  // p
-    {0x1C0D, KeyAct::by_focus},       // Enter
-    {0x1F00, KeyAct::sound_if_text},  // Alt+S
-    {0x4B00, KeyAct::left},           // Left
-    {0x4D00, KeyAct::right},          // Right
+    {key::esc, KeyAct::leave},          // Esc
+    {key::alt('I'), KeyAct::leave},          // Alt+I
+    {key::letter('I'), KeyAct::focus_izlaz},    // I
+    {key::letter('i'), KeyAct::focus_izlaz},    // i
+    {key::alt('P'), KeyAct::save_if_text},   // Alt+P
+    {key::letter('P'), KeyAct::focus_pohrani},  // P
+    {key::letter('p'), KeyAct::focus_pohrani},  // p
+    {key::enter, KeyAct::by_focus},       // Enter
+    {key::alt('S'), KeyAct::sound_if_text},  // Alt+S
+    {key::left, KeyAct::left},           // Left
+    {key::right, KeyAct::right},          // Right
 }};
 
 constexpr std::string_view kSoundingLine = "Bilo koja tipka za prekid signaliziranja.";
-constexpr std::string_view kNamePrompt = " Unesite ime datoteke: ";
-constexpr std::string_view kOpenFailure = " Greska pri otvaranju datoteke. Pokusajte s drugim imenom, pathom!";
-constexpr std::size_t kLongestName = 43;
 
 // Writes at an absolute screen position inside the active window.
-void put_at(Console& con, int col, int row, std::string_view text) {
+void put_at_screen(Console& con, int col, int row, std::string_view text) {
     con.goto_xy(col - con.window().left + 1, row - con.window().top + 1);
     con.put_text(text);
 }
 
 void set_focus(Context& ctx, ActionFocus focus) {
-    ctx.memory.action_focus = focus;
-    ctx.memory.action_focus_used = true;
+    ctx.memory.actions.focus = focus;
+    ctx.memory.actions.focus_used = true;
 }
 
 void draw_buttons(Context& ctx) {
     Console& con = ctx.con;
     for (const Button& b : kButtons) {
-        bool focused = b.focus == ctx.memory.action_focus;
+        bool focused = b.focus == ctx.memory.actions.focus;
         con.set_back_color(focused ? 10 : 7);
         con.set_text_color(4);
-        put_at(con, b.label_col, kButtonRow, b.hot);
+        put_at_screen(con, b.label_col, kButtonRow, b.hot);
         con.set_text_color(0);
         con.put_text(b.rest);
         con.set_back_color(7);
-        put_at(con, b.side_col, kButtonRow, focused ? "\xDC" : " ");
-        put_at(con, b.bottom_col, kButtonRow + 1, std::string(static_cast<std::size_t>(b.bottom_len), focused ? '\xDF' : ' '));
+        put_at_screen(con, b.side_col, kButtonRow, focused ? "\xDC" : " ");
+        put_at_screen(con, b.bottom_col, kButtonRow + 1, std::string(static_cast<std::size_t>(b.bottom_len), focused ? '\xDF' : ' '));
     }
 }
 
@@ -95,13 +90,13 @@ void put_back_browser_bottom(Context& ctx) {
     ScreenSave rows{};
     std::copy_n(ctx.screen_save.begin() + kFirst, kCount, rows.begin());
     ctx.con.restore_rect(5, 19, 77, 21, rows);
-    ctx.memory.browser_bottom_left = false;
+    ctx.memory.browser.bottom_left = false;
 }
 
 Move leave_buttons(Context& ctx) {
     ctx.con.set_window(1, 1, 80, 25);
     ctx.con.restore_rect(5, 3, 77, 18, ctx.screen_save);
-    if (ctx.memory.browser_bottom_left) put_back_browser_bottom(ctx);
+    if (ctx.memory.browser.bottom_left) put_back_browser_bottom(ctx);
     return {State::idle_menu_bar};
 }
 
@@ -141,42 +136,27 @@ Move act_on_key(Context& ctx, std::uint16_t key) {
             }
             break;
         case KeyAct::by_focus:
-            if (has_text && ctx.memory.action_focus == ActionFocus::signaliziraj) return {State::sound_message};
-            if (has_text && ctx.memory.action_focus == ActionFocus::pohrani) return {State::save_message};
+            if (has_text && ctx.memory.actions.focus == ActionFocus::signaliziraj) return {State::sound_message};
+            if (has_text && ctx.memory.actions.focus == ActionFocus::pohrani) return {State::save_message};
             return leave_buttons(ctx);
         case KeyAct::left:
-            set_focus(ctx, step_focus(ctx.memory.action_focus, -1));
+            set_focus(ctx, step_focus(ctx.memory.actions.focus, -1));
             break;
         case KeyAct::right:
-            set_focus(ctx, step_focus(ctx.memory.action_focus, +1));
+            set_focus(ctx, step_focus(ctx.memory.actions.focus, +1));
             break;
     }
     return {State::message_actions};
 }
 
-bool name_char(std::uint8_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == ':' || c == '\\';
-}
-
 }  // namespace
-
-std::optional<std::string> message_file_path(std::string_view name) {
-    std::string path;
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-        if (std::tolower(static_cast<unsigned char>(name[0])) != 'c') return std::nullopt;
-        name.remove_prefix(2);
-        if (name.empty() || (name[0] != '\\' && name[0] != '/')) path = "/";
-    }
-    for (char c : name) path += c == '\\' ? '/' : c;
-    return path;
-}
 
 Move message_actions(Context& ctx) {
     Console& con = ctx.con;
     set_message_box_window(con);  // the editor and the loader both leave it so
     con.set_back_color(7);
     con.set_text_color(0);
-    put_at(con, 20, kButtonRow, std::string(41, ' '));
+    put_at_screen(con, 20, kButtonRow, std::string(41, ' '));
     draw_buttons(ctx);
     mouse_show(ctx);
     const MouseState& m = ctx.mouse;
@@ -187,7 +167,7 @@ Move message_actions(Context& ctx) {
             return leave_buttons(ctx);
         }
         for (const Button& b : kButtons) {
-            if (m.x >= b.min_x && m.x <= b.max_x && ctx.memory.action_focus != b.focus) {
+            if (m.x >= b.min_x && m.x <= b.max_x && ctx.memory.actions.focus != b.focus) {
                 mouse_hide(ctx);
                 set_focus(ctx, b.focus);
                 draw_buttons(ctx);
@@ -212,8 +192,8 @@ Move sound_message(Context& ctx) {
     set_message_box_window(con);
     con.set_back_color(7);
     con.set_text_color(0);
-    put_at(con, 20, kButtonRow, kSoundingLine);
-    put_at(con, 22, kButtonRow + 1, std::string(41, ' '));
+    put_at_screen(con, 20, kButtonRow, kSoundingLine);
+    put_at_screen(con, 22, kButtonRow + 1, std::string(41, ' '));
     con.set_window(9, 5, 71, 13);
     // The keyboard is looked at between characters only; a key that stops the
     // sounding stays waiting for the buttons.
@@ -229,85 +209,6 @@ Move sound_message(Context& ctx) {
     }
     set_message_box_window(con);
     set_focus(ctx, ActionFocus::signaliziraj);
-    return {State::message_actions};
-}
-
-Move save_message(Context& ctx) {
-    Console& con = ctx.con;
-    con.set_back_color(7);
-    con.set_text_color(0);
-    con.save_rect(5, 20, 77, 23, ctx.memory.name_box_save);
-    ctx.memory.name_box_open = true;
-    draw_shadow(con, 5, 75, 20, 22);
-    con.set_window(5, 20, 75, 22);
-    draw_frame(con, 70, 3);
-    return {State::message_name_entry};
-}
-
-Move message_name_entry(Context& ctx) {
-    Console& con = ctx.con;
-    // Row 2 of the active window: the file-name box, or the browser box when a
-    // disk error there was taken for a save's.
-    con.set_back_color(7);
-    con.set_text_color(0);
-    con.goto_xy(3, 2);
-    con.put_text(kNamePrompt);
-    con.set_text_color(1);
-    con.set_cursor_shape(1);
-
-    std::string name;
-    while (name.size() < kLongestName) {
-        std::uint8_t c = read_char(ctx);
-        if (c == 13) break;
-        if (name_char(c)) {
-            con.put_formatted("%c", c);
-            name += static_cast<char>(c);
-        } else if (c == 8) {
-            if (name.empty()) {
-                beep(ctx);
-            } else {
-                name.pop_back();
-                int col = con.cursor_col() - 1, row = con.cursor_row();
-                con.goto_xy(col, row);
-                con.put_text(" ");
-                con.goto_xy(col, row);
-            }
-        }
-    }
-    con.set_cursor_shape(0);
-    con.set_text_color(0);
-
-    if (!name.empty()) {
-        std::string contents(ctx.text.buffer.begin(), ctx.text.buffer.begin() + ctx.text.length);
-        contents += '\0';
-        std::optional<std::string> path = message_file_path(name);
-        // Nothing that names no drive of ours can be opened.
-        FileResult written = path ? ctx.dev.files.replace_file(*path, contents) : FileResult{ENOENT};
-        if (!written.ok()) {
-            // A failed write or close is a disk error too, so a file that was not
-            // written whole is never taken for saved.
-            if (is_disk_error(written.error, DiskOperation::write)) {
-                record_disk_error(ctx, written.error, DiskOperation::write);
-                return {State::disk_error_recovery};
-            }
-            beep(ctx);
-            con.goto_xy(3, 2);
-            con.put_text(kOpenFailure);
-            read_key(ctx);  // the whole key, so no half of it lands in the next name
-            con.goto_xy(3, 2);
-            con.put_text(std::string(kOpenFailure.size(), ' '));
-            return {State::message_name_entry};
-        }
-    }
-    set_message_box_window(con);
-    // Only cells that were saved are put back: an entry started by the recovery
-    // in the browser never had a box of its own.
-    if (ctx.memory.name_box_open) {
-        con.restore_rect(5, 20, 77, 23, ctx.memory.name_box_save);
-        ctx.memory.name_box_open = false;
-    } else {
-        ctx.memory.browser_bottom_left = true;
-    }
     return {State::message_actions};
 }
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_system.h"
-#include "signal/signalling.h"
+#include "devices/file_system.h"
+#include "model/signal_text.h"
 
 namespace pisko {
 

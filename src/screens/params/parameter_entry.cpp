@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/desktop.h"
+#include "ui/entry_field.h"
 
 namespace pisko {
 
@@ -18,11 +19,12 @@ constexpr NumberField kFields[] = {
     {3, "(ms)"},  // unit length
 };
 
-constexpr int kDigitsColumn = 66;
 constexpr int kBoxRow = 5;
 
 constexpr int kCursorHidden = 0;
 constexpr int kCursorBlock = 1;
+
+bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 std::int16_t& parameter(Context& ctx, NumberKind kind) {
     return kind == NumberKind::frequency ? ctx.params.frequency_hz : ctx.params.unit_ms;
@@ -65,26 +67,7 @@ int enter_number(Context& ctx, NumberKind kind) {
     con.put_text("\x10 ");
     con.set_cursor_shape(kCursorBlock);
 
-    std::string digits;
-    for (;;) {
-        const std::uint8_t ch = read_char(ctx);
-        if (ch == '\r') break;
-        if (ch >= '0' && ch <= '9' && digits.size() < field.max_digits) {
-            digits += static_cast<char>(ch);
-            con.put_char(ch);
-        } else if (ch == '\b') {
-            if (digits.empty()) {
-                beep(ctx);
-            } else {
-                digits.pop_back();
-                const int col = kDigitsColumn + static_cast<int>(digits.size());
-                con.goto_xy(col, kBoxRow);
-                con.put_text(" ");
-                con.goto_xy(col, kBoxRow);
-            }
-        }
-        con.set_cursor_shape(digits.size() == field.max_digits ? kCursorHidden : kCursorBlock);
-    }
+    const std::string digits = enter_field(ctx, {field.max_digits, is_digit, FieldEnd::only_enter, 0, true});
     con.set_cursor_shape(kCursorHidden);
     return digits.empty() ? current : std::stoi(digits);
 }

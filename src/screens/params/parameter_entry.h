@@ -1,6 +1,6 @@
 #pragma once
-#include "app/context.h"
-#include "ui/states.h"
+#include "base/states.h"
+#include "screens/common/context.h"
 
 namespace pisko {
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/keys.h"
 #include "ui/desktop.h"
 
 namespace pisko {
@@ -41,23 +42,23 @@ struct KeyRule {
 };
 
 constexpr KeyRule kKeys[] = {
-    {0x011B, KeyAction::close},                 // Esc
-    {0x1900, KeyAction::close},                 // Alt+P
-    {0x1950, KeyAction::close},                 // P
-    {0x1970, KeyAction::close},                 // p
-    {0x2100, KeyAction::run_row, 0},            // Alt+F
-    {0x2400, KeyAction::run_row, 1},            // Alt+J
-    {0x1300, KeyAction::run_row, 2},            // Alt+R
-    {0x2146, KeyAction::select_row, 0},         // F
-    {0x2166, KeyAction::select_row, 0},         // f
-    {0x244A, KeyAction::select_row, 1},         // J
-    {0x246A, KeyAction::select_row, 1},         // j
-    {0x1352, KeyAction::select_row, 2},         // R
-    {0x1372, KeyAction::select_row, 2},         // r
-    {0x1C0D, KeyAction::run_selected},          // Enter
-    {0x4800, KeyAction::up},                    // Up
-    {0x5000, KeyAction::down},                  // Down
-    {0x4D00, KeyAction::to_files_menu},         // Right
+    {key::esc, KeyAction::close},                 // Esc
+    {key::alt('P'), KeyAction::close},                 // Alt+P
+    {key::letter('P'), KeyAction::close},                 // P
+    {key::letter('p'), KeyAction::close},                 // p
+    {key::alt('F'), KeyAction::run_row, 0},            // Alt+F
+    {key::alt('J'), KeyAction::run_row, 1},            // Alt+J
+    {key::alt('R'), KeyAction::run_row, 2},            // Alt+R
+    {key::letter('F'), KeyAction::select_row, 0},         // F
+    {key::letter('f'), KeyAction::select_row, 0},         // f
+    {key::letter('J'), KeyAction::select_row, 1},         // J
+    {key::letter('j'), KeyAction::select_row, 1},         // j
+    {key::letter('R'), KeyAction::select_row, 2},         // R
+    {key::letter('r'), KeyAction::select_row, 2},         // r
+    {key::enter, KeyAction::run_selected},          // Enter
+    {key::up, KeyAction::up},                    // Up
+    {key::down, KeyAction::down},                  // Down
+    {key::right, KeyAction::to_files_menu},         // Right
 };
 
 constexpr Move kStay{State::parameters_menu};
@@ -101,7 +102,7 @@ Move run_row(Context& ctx, std::uint8_t row) {
 }
 
 Move select_row(Context& ctx, std::uint8_t row) {
-    ctx.memory.parameters_row = row;
+    ctx.memory.parameters.row = row;
     mouse_move(ctx, kPointerX, row_y(row));
     return kStay;
 }
@@ -135,12 +136,12 @@ Move open_parameters_menu(Context& ctx) {
     con.set_window(9, 2, 47, 6);
     draw_frame(con, 38, 5);
     draw_shadow(con, 9, 47, 2, 6);
-    ctx.memory.parameters_row = 0;
+    ctx.memory.parameters.row = 0;
     return kStay;
 }
 
 Move parameters_menu(Context& ctx) {
-    std::uint8_t& selected = ctx.memory.parameters_row;
+    std::uint8_t& selected = ctx.memory.parameters.row;
     draw_parameter_rows(ctx, selected);
     mouse_show(ctx);
 

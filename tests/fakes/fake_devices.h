@@ -8,14 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/break_signal.h"
-#include "platform/display.h"
-#include "platform/file_system.h"
-#include "platform/input_device.h"
-#include "platform/random_source.h"
-#include "platform/speaker.h"
-#include "platform/text_output.h"
-#include "ui/io.h"
+#include "devices/devices.h"
 
 namespace pisko {
 

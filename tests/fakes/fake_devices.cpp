@@ -1,4 +1,4 @@
-#include "platform/fake/fake_devices.h"
+#include "fakes/fake_devices.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "platform/posix/stop_signal.h"
+#include "platform/posix_signals/stop_signal.h"
 
 #include <signal.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/cell_grid.h"
+#include "base/cell_grid.h"
 
 namespace pisko {
 

@@ -1,0 +1,16 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace pisko {
+
+constexpr std::size_t kTextCapacity = 566;
+
+// The one text that gets sounded.
+struct SignalText {
+    std::array<std::uint8_t, kTextCapacity> buffer{};
+    std::int16_t length = 0;
+};
+
+}  // namespace pisko
