@@ -24,6 +24,11 @@ public:
     // The program is about to wait for the user: whatever is held back goes
     // out now.
     virtual void settle() {}
+    // The program is about to sleep until the user acts: a device that keeps
+    // a stream open lets it play out and closes it (a stream left open keeps
+    // its sound server's thread waking the program), and opens it again when
+    // the next wait is due.
+    virtual void rest() {}
     // Lets the last tone play out before the program ends.
     virtual void finish() {}
     // Empty while all is well; else why the sound did not get where it was

@@ -28,6 +28,7 @@ bool sleep_if_idle(Io& io) {
     const bool slept = io.idle;
     if (slept) {
         present(io);
+        io.dev.speaker.rest();
         io.dev.input.wait_for_input();
     }
     io.idle = true;

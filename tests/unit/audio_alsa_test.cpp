@@ -178,3 +178,33 @@ TEST_F(AlsaConfig, CatchingUpSpendsPartOfTheWaitAndLeavesTheSoundAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resting while the program sleeps closes the stream after it has played
+// out; the next wait opens it again and the sound goes on where it was.
+TEST_F(AlsaConfig, RestingClosesTheStreamAndTheNextWaitGoesOnWhereItWas) {
+    use_tee();
+    Samples before_rest;
+    {
+        std::unique_ptr<AlsaSpeaker> alsa = AlsaSpeaker::open("default");
+        ASSERT_NE(alsa, nullptr);
+        key(*alsa, [&](std::uint16_t ms) {
+            if (ms == 300 && !alsa->resting() && before_rest.empty()) {
+                alsa->rest();
+                EXPECT_TRUE(alsa->resting());
+                before_rest = tee();
+            }
+            alsa->delay_ms(ms);
+        });
+        EXPECT_FALSE(alsa->resting());
+        alsa->finish();
+    }
+    // The stream opened again writes the tee anew, from the wait after the rest.
+    Samples want = synth_reference();
+    const std::size_t rested_at = (100 + 100 + 300 + 100) * 48u;
+    EXPECT_EQ(before_rest, Samples(want.begin(), want.begin() + rested_at));
+    EXPECT_EQ(tee(), Samples(want.begin() + rested_at, want.end()));
+}
+
+}  // namespace

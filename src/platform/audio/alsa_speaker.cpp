@@ -41,21 +41,45 @@ bool configure(const AlsaLibrary& a, snd_pcm_t* pcm) {
 // returns (at a period's wake-up at the latest) before the edge is heard.
 constexpr std::uint16_t kCatchUpMs = 20;
 
+// Opened without blocking, so a device held by another program is a failure
+// now rather than a hang; the writes then block as pacing needs.
+snd_pcm_t* open_stream(const AlsaLibrary& lib, const std::string& device) {
+    snd_pcm_t* pcm = nullptr;
+    if (lib.pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+    if (lib.pcm_nonblock(pcm, 0) < 0 || !configure(lib, pcm)) {
+        lib.pcm_close(pcm);
+        return nullptr;
+    }
+    return pcm;
+}
+
 }  // namespace
 
 std::unique_ptr<AlsaSpeaker> AlsaSpeaker::open(const std::string& device) {
     AlsaLibrary lib{};
     if (!lib.load()) return nullptr;
     lib.lib_error_set_handler(quiet);
-    snd_pcm_t* pcm = nullptr;
-    // Opened without blocking, so a device held by another program is a
-    // failure now rather than a hang; the writes then block as pacing needs.
-    if (lib.pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
-    if (lib.pcm_nonblock(pcm, 0) < 0 || !configure(lib, pcm)) {
-        lib.pcm_close(pcm);
-        return nullptr;
+    snd_pcm_t* pcm = open_stream(lib, device);
+    if (!pcm) return nullptr;
+    return std::unique_ptr<AlsaSpeaker>(new AlsaSpeaker(lib, pcm, device));
+}
+
+void AlsaSpeaker::rest() {
+    if (!pcm_ || finished_) return;
+    lib_.pcm_drain(pcm_);
+    lib_.pcm_close(pcm_);
+    pcm_ = nullptr;
+    resting_ = true;
+}
+
+// A stream closed by rest() is opened again; one that cannot be any more
+// leaves the waits to the clock, as a lost device does.
+bool AlsaSpeaker::wake() {
+    if (resting_) {
+        resting_ = false;
+        pcm_ = open_stream(lib_, device_);
     }
-    return std::unique_ptr<AlsaSpeaker>(new AlsaSpeaker(lib, pcm));
+    return pcm_ != nullptr;
 }
 
 AlsaSpeaker::~AlsaSpeaker() {
@@ -95,7 +119,7 @@ bool AlsaSpeaker::play() {
 }
 
 void AlsaSpeaker::delay_ms(std::uint16_t ms) {
-    if (pcm_) {
+    if (wake()) {
         synth_.advance_ms(ms, samples_);
         if (play()) return;
     }
@@ -103,7 +127,7 @@ void AlsaSpeaker::delay_ms(std::uint16_t ms) {
 }
 
 std::uint16_t AlsaSpeaker::catch_up(std::uint16_t ms) {
-    if (!pcm_ || ms == 0) return 0;
+    if (ms == 0 || !wake()) return 0;
     // An edge keyed now starts to be heard with the next frame written, the
     // first of its ramp. Its half-amplitude point is half a ramp later, but
     // a frame written to the terminal is seen only after the terminal has
@@ -133,7 +157,7 @@ std::uint16_t AlsaSpeaker::catch_up(std::uint16_t ms) {
 }
 
 void AlsaSpeaker::finish() {
-    if (finished_ || !pcm_) return;
+    if (finished_ || !pcm_) return;  // a resting stream has played everything
     finished_ = true;
     synth_.tone_off();
     synth_.flush(samples_);

@@ -32,16 +32,24 @@ public:
     // Feeds the stream with the first part of the wait and returns when the
     // device, by its own reported delay, plays the keying of now.
     std::uint16_t catch_up(std::uint16_t ms) override;
+    // Lets what was queued play out and closes the stream; the next wait
+    // opens it again.
+    void rest() override;
     // Lets the last ramp out and waits until the device has played everything.
     void finish() override;
+    bool resting() const { return resting_; }
 
 private:
-    AlsaSpeaker(const AlsaLibrary& lib, snd_pcm_t* pcm) : lib_(lib), pcm_(pcm) {}
+    AlsaSpeaker(const AlsaLibrary& lib, snd_pcm_t* pcm, std::string device)
+        : lib_(lib), pcm_(pcm), device_(std::move(device)) {}
+    bool wake();
     bool play();
     void lose_device();
 
     AlsaLibrary lib_;
     snd_pcm_t* pcm_;
+    std::string device_;
+    bool resting_ = false;  // closed by rest(), opened again by the next wait
     ToneSynth synth_;
     std::vector<std::int16_t> samples_;
     std::uint64_t frames_written_ = 0;

@@ -36,6 +36,9 @@ public:
     void sleep_s(unsigned seconds) override;
     std::uint16_t catch_up(std::uint16_t ms) override { return open_ ? open_->catch_up(ms) : 0; }
     void settle() override;
+    void rest() override {
+        if (open_) open_->rest();
+    }
     void finish() override;
     std::string failure() const override { return open_ ? open_->failure() : std::string(); }
 
