@@ -12,6 +12,8 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 # Running needs only these; the tests add their libraries, the page checker and clang for the fuzz targets.
 RUN_PACKAGES = cmake g++ make pkg-config libasound2-dev
+# The window face: SDL2 and zlib, the VGA console fonts and Unifont for what they lack.
+RUN_PACKAGES += libsdl2-dev zlib1g-dev console-setup-linux psf-unifont
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db \
   clang libclang-rt-14-dev
 DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev file lintian
