@@ -1,0 +1,335 @@
+#include "platform/window/sdl_window.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/posix/posix_devices.h"
+#include "platform/window/png_file.h"
+#include "platform/window/sdl_keys.h"
+
+namespace pisko {
+
+namespace {
+
+// Where the 640 x 400 screen sits in an area of w x h: the largest whole
+// number zoom that fits, centred, black around it.
+struct Placement {
+    int scale = 1, x = 0, y = 0;
+};
+
+Placement place(int w, int h) {
+    Placement p;
+    p.scale = std::max(1, std::min(w / kFrameWidth, h / kFrameHeight));
+    p.x = (w - kFrameWidth * p.scale) / 2;
+    p.y = (h - kFrameHeight * p.scale) / 2;
+    return p;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::start(const GlyphSource& glyphs, WindowOptions options, std::string& error) {
+    // SIGINT stays the program's break, as in the terminal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<SdlWindow>(new SdlWindow(glyphs, std::move(options)));
+}
+
+SdlWindow::SdlWindow(const GlyphSource& glyphs, WindowOptions options)
+    : renderer_(glyphs), options_(std::move(options)) {
+    scale_ = options_.scale;
+    if (scale_ <= 0) {
+        SDL_Rect usable{0, 0, kFrameWidth, kFrameHeight};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        // Room left for the window's frame and title bar.
+        scale_ = std::max(1, std::min((usable.w - 16) / kFrameWidth, (usable.h - 48) / kFrameHeight));
+    }
+    wake_event_ = SDL_RegisterEvents(1);
+    if (WakePipe::read_fd() >= 0 && pipe(stop_fds_) == 0) wake_watcher_ = std::thread([this] { watch_wake_pipe(); });
+}
+
+SdlWindow::~SdlWindow() {
+    if (wake_watcher_.joinable()) {
+        [[maybe_unused]] auto n = ::write(stop_fds_[1], "", 1);
+        wake_watcher_.join();
+    }
+    for (int fd : stop_fds_)
+        if (fd >= 0) ::close(fd);
+    close({});
+    SDL_Quit();
+}
+
+// A break raised by a signal (Ctrl-C on the terminal the program was started
+// from) wakes the wait on the window's events as it wakes the terminal's.
+void SdlWindow::watch_wake_pipe() {
+    pollfd fds[2] = {{WakePipe::read_fd(), POLLIN, 0}, {stop_fds_[0], POLLIN, 0}};
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return;
+        if (fds[0].revents & POLLIN) {
+            WakePipe::drain();
+            SDL_Event e{};
+            e.type = wake_event_;
+            SDL_PushEvent(&e);
+        }
+    }
+}
+
+bool SdlWindow::open() {
+    if (window_) return true;
+    window_ = SDL_CreateWindow("Pisko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale_,
+                               kFrameHeight * scale_, SDL_WINDOW_RESIZABLE);
+    if (!window_) return false;
+    SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
+    sdl_renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (sdl_renderer_)
+        texture_ = SDL_CreateTexture(sdl_renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     kFrameWidth, kFrameHeight);
+    if (!texture_) {
+        close({});
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_StartTextInput();
+    renderer_.invalidate();
+    return true;
+}
+
+void SdlWindow::close(std::string_view) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    sdl_renderer_ = nullptr;
+    window_ = nullptr;
+}
+
+void SdlWindow::present(const ScreenView& view) {
+    if (!window_) return;
+    const PixelRect r = renderer_.render(view);
+    // The program's own pointer is drawn in the screen, as the mouse driver
+    // drew it; the desktop's arrow would be a second one.
+    const int cursor = view.pointer_visible ? SDL_DISABLE : SDL_ENABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != cursor) SDL_ShowCursor(cursor);
+    if (r.empty()) return;
+    const SDL_Rect rect{r.x, r.y, r.w, r.h};
+    SDL_UpdateTexture(texture_, &rect, renderer_.pixels().data() + r.y * kFrameWidth + r.x,
+                      kFrameWidth * static_cast<int>(sizeof(std::uint32_t)));
+    show_frame();
+}
+
+void SdlWindow::show_frame() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+    const Placement p = place(w, h);
+    SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_renderer_);
+    const SDL_Rect to{p.x, p.y, kFrameWidth * p.scale, kFrameHeight * p.scale};
+    SDL_RenderCopy(sdl_renderer_, texture_, nullptr, &to);
+    SDL_RenderPresent(sdl_renderer_);
+}
+
+void SdlWindow::bell() {
+    if (options_.on_bell) options_.on_bell();
+}
+
+void SdlWindow::pointer_at(int x, int y, int buttons) {
+    int w = kFrameWidth, h = kFrameHeight;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    const Placement p = place(w, h);
+    const int px = std::clamp((x - p.x) / p.scale, 0, kFrameWidth - 1);
+    const int py = std::clamp((y - p.y) / p.scale, 0, kFrameHeight - 1);
+    const MouseReport report{px / kGlyphWidth + 1, py / kGlyphHeight + 1, buttons};
+    if (report == pointer_) return;
+    pointer_ = report;
+    // Moves with the buttons unchanged are merged, so that a state that never
+    // looks at the mouse does not gather them; each press and release stays.
+    const std::size_t n = mice_.size();
+    if (n >= 2 && mice_[n - 1].buttons == buttons && mice_[n - 2].buttons == buttons) mice_.back() = report;
+    else mice_.push_back(report);
+    arrived_ = true;
+}
+
+void SdlWindow::take(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            if (options_.on_close) options_.on_close();
+            break;
+        case SDL_KEYDOWN: {
+            text_taken_ = false;
+            const KeyPress press = pc_key_for(e.key.keysym);
+            if (press.kind == KeyPress::Kind::break_key) {
+                if (options_.on_break) options_.on_break();
+                text_taken_ = arrived_ = true;
+            } else if (press.kind == KeyPress::Kind::key) {
+                keys_.push_back(press.value);
+                text_taken_ = arrived_ = true;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (text_taken_) {
+                text_taken_ = false;
+                break;
+            }
+            for (std::uint16_t k : pc_keys_for_text(e.text.text)) {
+                keys_.push_back(k);
+                arrived_ = true;
+            }
+            break;
+        case SDL_MOUSEMOTION: pointer_at(e.motion.x, e.motion.y, pointer_.buttons); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+            if (!bit) break;
+            const int buttons = e.type == SDL_MOUSEBUTTONDOWN ? pointer_.buttons | bit : pointer_.buttons & ~bit;
+            pointer_at(e.button.x, e.button.y, buttons);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (window_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                show_frame();
+            break;
+        default:
+            if (e.type == wake_event_) arrived_ = true;
+            break;
+    }
+}
+
+void SdlWindow::take_events() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) take(e);
+}
+
+bool SdlWindow::key_waiting() {
+    advance_script(false);
+    take_events();
+    return !keys_.empty();
+}
+
+void SdlWindow::wait_for_input() {
+    for (;;) {
+        take_events();
+        if (arrived_) break;
+        const int wait_ms = advance_script(true);
+        SDL_Event e;
+        if (wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms)) take(e);
+        if (arrived_) break;
+    }
+    arrived_ = false;
+}
+
+std::uint16_t SdlWindow::read_key() {
+    if (keys_.empty()) return 0;
+    const std::uint16_t k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+std::optional<MouseReport> SdlWindow::next_mouse_report() {
+    advance_script(false);
+    take_events();
+    if (mice_.empty()) return std::nullopt;
+    const MouseReport r = mice_.front();
+    mice_.pop_front();
+    return r;
+}
+
+int SdlWindow::advance_script(bool idle) {
+    const std::vector<ScriptStep>& steps = options_.script;
+    while (step_ < steps.size()) {
+        const ScriptStep& s = steps[step_];
+        if (s.kind == ScriptStep::Kind::wait) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!waiting_step_) {
+                waiting_step_ = true;
+                wait_until_ = now + std::chrono::milliseconds(s.ms);
+            }
+            if (now < wait_until_)
+                return static_cast<int>(
+                    std::chrono::ceil<std::chrono::milliseconds>(wait_until_ - now).count());
+            waiting_step_ = false;
+            after_wait_ = true;
+            ++step_;
+            continue;
+        }
+        // The user acts on what the screen shows: when the program waits for
+        // input, or when a wait says the moment has come.
+        if (!idle && !after_wait_) return -1;
+        ++step_;
+        if (s.kind == ScriptStep::Kind::shot) {
+            std::string error;
+            if (!write_png(s.text, renderer_.pixels(), kFrameWidth, kFrameHeight, error) && script_failure_.empty())
+                script_failure_ = error;
+            continue;
+        }
+        after_wait_ = false;
+        push_step(s);
+        return 0;
+    }
+    return -1;
+}
+
+void SdlWindow::push_step(const ScriptStep& s) {
+    const Uint32 id = window_ ? SDL_GetWindowID(window_) : 0;
+    SDL_Event e{};
+    switch (s.kind) {
+        case ScriptStep::Kind::quit:
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            break;
+        case ScriptStep::Kind::key:
+            e.type = SDL_KEYDOWN;
+            e.key.windowID = id;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = s.sym;
+            e.key.keysym.mod = s.mod;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(s.sym);
+            SDL_PushEvent(&e);
+            if (!s.text.empty()) {
+                SDL_Event t{};
+                t.type = SDL_TEXTINPUT;
+                t.text.windowID = id;
+                std::strncpy(t.text.text, s.text.c_str(), sizeof t.text.text - 1);
+                SDL_PushEvent(&t);
+            }
+            e.type = SDL_KEYUP;
+            e.key.state = SDL_RELEASED;
+            SDL_PushEvent(&e);
+            break;
+        case ScriptStep::Kind::click: {
+            // From the screen's pixel to the window's, as a pointer there would be.
+            int w = kFrameWidth, h = kFrameHeight;
+            if (window_) SDL_GetWindowSize(window_, &w, &h);
+            const Placement p = place(w, h);
+            const int x = p.x + s.x * p.scale + p.scale / 2, y = p.y + s.y * p.scale + p.scale / 2;
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = id;
+            e.motion.x = x;
+            e.motion.y = y;
+            SDL_PushEvent(&e);
+            SDL_Event b{};
+            b.type = SDL_MOUSEBUTTONDOWN;
+            b.button.windowID = id;
+            b.button.button = static_cast<Uint8>(s.button == 3 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+            b.button.state = SDL_PRESSED;
+            b.button.x = x;
+            b.button.y = y;
+            SDL_PushEvent(&b);
+            b.type = SDL_MOUSEBUTTONUP;
+            b.button.state = SDL_RELEASED;
+            SDL_PushEvent(&b);
+            break;
+        }
+        case ScriptStep::Kind::wait:
+        case ScriptStep::Kind::shot: break;
+    }
+}
+
+}  // namespace pisko
