@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/posix/posix_devices.h"
+#include "platform/window/png_file.h"
+#include "platform/window/sdl_window.h"
+
+namespace pisko {
+namespace {
+
+// The window under SDL's offscreen driver, its script played when it waits.
+struct OffscreenWindow {
+    explicit OffscreenWindow(std::string_view script, int scale = 1) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        auto steps = parse_script(script, error);
+        EXPECT_TRUE(steps) << error;
+        WindowOptions options;
+        options.scale = scale;
+        options.script = *steps;
+        options.on_break = [this] { ++breaks; };
+        options.on_close = [] { throw std::runtime_error("closed"); };
+        window = SdlWindow::start(GlyphSource(std::nullopt, std::nullopt), std::move(options), error);
+        EXPECT_TRUE(window) << error;
+        EXPECT_TRUE(window && window->open());
+        CellGrid grid;
+        if (window) window->present(ScreenView{grid});
+    }
+    // Waits, as the program does, until the next step's reports come.
+    std::vector<MouseReport> next_reports() {
+        std::vector<MouseReport> out;
+        while (out.empty()) {
+            window->wait_for_input();
+            while (auto r = window->next_mouse_report()) out.push_back(*r);
+        }
+        return out;
+    }
+    int breaks = 0;
+    std::unique_ptr<SdlWindow> window;
+};
+
+TEST(WindowSession, KeysComeThroughTheEventQueueWithoutWaiting) {
+    OffscreenWindow w("alt+a esc š ctrl+c ctrl+pause x");
+    ASSERT_TRUE(w.window);
+    std::vector<std::uint16_t> keys;
+    while (keys.size() < 4) {
+        w.window->wait_for_input();
+        while (w.window->key_waiting()) keys.push_back(w.window->read_key());
+    }
+    // Esc is a key at once: nothing waits to see whether a sequence follows.
+    EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x1E00, 0x011B, 0x1AE7, 0x2D78}));
+    EXPECT_EQ(w.breaks, 2);
+}
+
+TEST(WindowSession, ThePointerIsScaledBackToTheScreen) {
+    for (int scale : {1, 3}) {
+        OffscreenWindow w("click:275,120 rclick:639,399", scale);
+        ASSERT_TRUE(w.window);
+        EXPECT_EQ(w.window->scale(), scale);
+        EXPECT_EQ(w.next_reports(), (std::vector<MouseReport>{{35, 8, 0}, {35, 8, 1}, {35, 8, 0}}));
+        EXPECT_EQ(w.next_reports(), (std::vector<MouseReport>{{80, 25, 0}, {80, 25, 2}, {80, 25, 0}}));
+    }
+}
+
+TEST(WindowSession, ClosingTheWindowEndsTheProgram) {
+    OffscreenWindow w("quit");
+    ASSERT_TRUE(w.window);
+    EXPECT_THROW(w.window->wait_for_input(), std::runtime_error);
+}
+
+TEST(WindowSession, ABreakFromASignalWakesTheWait) {
+    ASSERT_TRUE(WakePipe::open());
+    OffscreenWindow w("");
+    ASSERT_TRUE(w.window);
+    WakePipe::notify();
+    w.window->wait_for_input();  // returns: the wait ends on the wake-up
+    EXPECT_FALSE(w.window->key_waiting());
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t be32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// The pixels of an RGB PNG as written here: one IDAT, no row filters.
+std::vector<std::uint32_t> read_png(const std::string& path, int& width, int& height) {
+    const std::string b = read_all(path);
+    std::vector<std::uint32_t> pixels;
+    if (b.size() < 33 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return pixels;
+    width = static_cast<int>(be32(b, 16));
+    height = static_cast<int>(be32(b, 20));
+    std::string packed;
+    for (std::size_t at = 8; at + 12 <= b.size();) {
+        const std::uint32_t len = be32(b, at);
+        if (b.compare(at + 4, 4, "IDAT") == 0) packed += b.substr(at + 8, len);
+        at += 12 + len;
+    }
+    std::string raw(static_cast<std::size_t>(height * (1 + width * 3)), '\0');
+    uLongf size = raw.size();
+    if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                   packed.size()) != Z_OK || size != raw.size())
+        return pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y * (1 + width * 3) + 1 + x * 3);
+            pixels.push_back(static_cast<std::uint32_t>(static_cast<unsigned char>(raw[at]) << 16 |
+                                                        static_cast<unsigned char>(raw[at + 1]) << 8 |
+                                                        static_cast<unsigned char>(raw[at + 2])));
+        }
+    return pixels;
+}
+
+TEST(WindowScreenshot, PngHoldsThePixelsExactly) {
+    char dir[] = "/tmp/pisko-png-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t i = 0; i < 37 * 11; ++i) pixels.push_back(i * 0x010305u & 0xFFFFFF);
+    std::string error;
+    ASSERT_TRUE(write_png(std::string(dir) + "/p.png", pixels, 37, 11, error)) << error;
+    int w = 0, h = 0;
+    EXPECT_EQ(read_png(std::string(dir) + "/p.png", w, h), pixels);
+    EXPECT_EQ((std::array{w, h}), (std::array{37, 11}));
+    EXPECT_FALSE(write_png(std::string(dir) + "/no/such/dir.png", pixels, 37, 11, error));
+    EXPECT_EQ(error, std::string(dir) + "/no/such/dir.png: No such file or directory");
+    std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+}  // namespace
+}  // namespace pisko
