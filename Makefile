@@ -26,7 +26,7 @@ BENCH_PACKAGES = python3 pulseaudio pulseaudio-utils libasound2-plugins hyperfin
 # An older pisko binary whose figures `make bench` prints as well.
 BASELINE ?=
 
-.PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots clean bench
+.PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots window-screenshots clean bench
 
 # Installs what of $(1) is missing.
 define install_missing
@@ -122,6 +122,11 @@ deb: deps-deb
 screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt
 	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
 	tools/screenshots.sh $(BUILD_RUN)/pisko doc
+
+# The window face's pictures, by its own screenshot command: no display needed.
+window-screenshots: deps-run $(BUILD_RUN)/CMakeCache.txt
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
+	tools/window_screenshots.sh $(BUILD_RUN)/pisko doc
 
 # The figures: the micro-benchmarks, then the real binary's idle wake-ups,
 # memory, export speed, start-up time and screen-to-sound lead.

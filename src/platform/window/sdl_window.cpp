@@ -33,6 +33,8 @@ Placement place(int w, int h) {
 std::unique_ptr<SdlWindow> SdlWindow::start(const GlyphSource& glyphs, WindowOptions options, std::string& error) {
     // SIGINT stays the program's break, as in the terminal.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's pixels stay in memory: no GPU driver is loaded for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -86,27 +88,26 @@ bool SdlWindow::open() {
                                kFrameHeight * scale_, SDL_WINDOW_RESIZABLE);
     if (!window_) return false;
     SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
-    sdl_renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (sdl_renderer_)
-        texture_ = SDL_CreateTexture(sdl_renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     kFrameWidth, kFrameHeight);
-    if (!texture_) {
+    // The frame is only read from here: SDL takes a non-const pointer for any surface.
+    frame_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(renderer_.pixels().data()),
+                                                        kFrameWidth, kFrameHeight, 32,
+                                                        kFrameWidth * static_cast<int>(sizeof(std::uint32_t)),
+                                                        SDL_PIXELFORMAT_RGB888);
+    if (!frame_surface_) {
         close({});
         return false;
     }
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceBlendMode(frame_surface_, SDL_BLENDMODE_NONE);
     SDL_StartTextInput();
     renderer_.invalidate();
+    fresh_ = true;
     return true;
 }
 
 void SdlWindow::close(std::string_view) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+    if (frame_surface_) SDL_FreeSurface(frame_surface_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    sdl_renderer_ = nullptr;
+    frame_surface_ = nullptr;
     window_ = nullptr;
 }
 
@@ -117,22 +118,23 @@ void SdlWindow::present(const ScreenView& view) {
     // drew it; the desktop's arrow would be a second one.
     const int cursor = view.pointer_visible ? SDL_DISABLE : SDL_ENABLE;
     if (SDL_ShowCursor(SDL_QUERY) != cursor) SDL_ShowCursor(cursor);
-    if (r.empty()) return;
-    const SDL_Rect rect{r.x, r.y, r.w, r.h};
-    SDL_UpdateTexture(texture_, &rect, renderer_.pixels().data() + r.y * kFrameWidth + r.x,
-                      kFrameWidth * static_cast<int>(sizeof(std::uint32_t)));
-    show_frame();
+    if (fresh_) show_frame(PixelRect{0, 0, kFrameWidth, kFrameHeight}, true);
+    else if (!r.empty()) show_frame(r, false);
+    fresh_ = false;
 }
 
-void SdlWindow::show_frame() {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
-    const Placement p = place(w, h);
-    SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_renderer_);
-    const SDL_Rect to{p.x, p.y, kFrameWidth * p.scale, kFrameHeight * p.scale};
-    SDL_RenderCopy(sdl_renderer_, texture_, nullptr, &to);
-    SDL_RenderPresent(sdl_renderer_);
+void SdlWindow::show_frame(const PixelRect& part, bool whole) {
+    // The window's surface is drawn by the CPU: whole-number zoom by pixel
+    // repetition is exact, and the GPU has nothing to add for 640 x 400.
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) return;
+    const Placement p = place(target->w, target->h);
+    if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_Rect from{part.x, part.y, part.w, part.h};
+    SDL_Rect to{p.x + part.x * p.scale, p.y + part.y * p.scale, part.w * p.scale, part.h * p.scale};
+    SDL_BlitScaled(frame_surface_, &from, target, &to);
+    if (whole) SDL_UpdateWindowSurface(window_);
+    else SDL_UpdateWindowSurfaceRects(window_, &to, 1);
 }
 
 void SdlWindow::bell() {
@@ -194,7 +196,7 @@ void SdlWindow::take(const SDL_Event& e) {
         }
         case SDL_WINDOWEVENT:
             if (window_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-                show_frame();
+                show_frame(PixelRect{0, 0, kFrameWidth, kFrameHeight}, true);
             break;
         default:
             if (e.type == wake_event_) arrived_ = true;

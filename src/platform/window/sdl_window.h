@@ -60,7 +60,9 @@ private:
     void take_events();
     void take(const SDL_Event& e);
     void pointer_at(int x, int y, int buttons);
-    void show_frame();
+    // Copies this part of the frame (in screen pixels) to the window, zoomed;
+    // the whole frame and its black border when whole.
+    void show_frame(const PixelRect& part, bool whole);
     // Plays the script's next steps that are due; idle when the program waits.
     // Returns how long to wait for the next one, or -1.
     int advance_script(bool idle);
@@ -70,8 +72,7 @@ private:
     FrameRenderer renderer_;
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdl_renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* frame_surface_ = nullptr;  // the frame's pixels as SDL sees them
     int scale_ = 1;
     std::uint32_t wake_event_ = 0;
     std::thread wake_watcher_;
@@ -82,7 +83,7 @@ private:
     MouseReport pointer_{};
     bool arrived_ = false;     // input came since the last wait
     bool text_taken_ = false;  // the last key press already gave its key
-    bool closing_ = false;
+    bool fresh_ = false;       // the window shows nothing of the frame yet
 
     std::size_t step_ = 0;
     bool waiting_step_ = false, after_wait_ = false;
