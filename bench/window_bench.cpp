@@ -4,6 +4,7 @@
 // (SDL_VIDEODRIVER=offscreen without a display).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/window/frame_renderer.h"
@@ -56,6 +57,7 @@ BENCHMARK(BM_WindowOneChangedCell);
 
 // The same through SDL: the changed pixels uploaded and the window presented.
 void BM_WindowPresented(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // a display, if one is set, is kept
     std::string error;
     auto window = SdlWindow::start(shipped_glyphs(), WindowOptions{}, error);
     if (!window || !window->open()) {
