@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/window/utf8.h"
+
 namespace pisko {
 
 namespace {
@@ -14,22 +16,6 @@ std::uint32_t le32(std::string_view b, std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
     return v;
-}
-
-// Decodes one UTF-8 sequence at b[at]; false for a malformed one.
-bool next_utf8(std::string_view b, std::size_t& at, char32_t& out) {
-    const auto c = static_cast<unsigned char>(b[at]);
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || at + static_cast<std::size_t>(extra) >= b.size()) return false;
-    char32_t v = extra == 0 ? c : c & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        const auto k = static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
-        if ((k & 0xC0) != 0x80) return false;
-        v = v << 6 | (k & 0x3F);
-    }
-    at += static_cast<std::size_t>(extra) + 1;
-    out = v;
-    return true;
 }
 
 bool read_gzip(const std::string& path, std::string& out, std::string& error) {
@@ -105,8 +91,8 @@ std::optional<PsfFont> PsfFont::parse(std::string_view b, std::string& error) {
                 const auto c = static_cast<unsigned char>(b[at]);
                 if (c == 0xFF) { ++at; break; }
                 if (c == 0xFE) { ++at; in_sequence = true; continue; }
-                char32_t code;
-                if (!next_utf8(b, at, code)) {
+                const char32_t code = next_code_point(b, at);
+                if (code == kBadUtf8) {
                     error = "the font's Unicode table is malformed";
                     return std::nullopt;
                 }

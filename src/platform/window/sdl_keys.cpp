@@ -1,6 +1,7 @@
 #include "platform/window/sdl_keys.h"
 
 #include "platform/terminal/pc_keys.h"
+#include "platform/window/utf8.h"
 
 namespace pisko {
 
@@ -82,13 +83,7 @@ KeyPress pc_key_for(const SDL_Keysym& k) {
 std::vector<std::uint16_t> pc_keys_for_text(std::string_view s) {
     std::vector<std::uint16_t> keys;
     for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
-        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-        std::size_t j = i + 1;
-        for (; j < s.size() && j <= i + static_cast<std::size_t>(extra); ++j)
-            code = code << 6 | (static_cast<unsigned char>(s[j]) & 0x3F);
-        i = j;
+        const char32_t code = next_code_point(s, i);
         const std::uint16_t v = code < 0x80 ? plain_key(static_cast<std::uint8_t>(code)) : croatian_key(code);
         if (v != 0 && code >= 0x20) keys.push_back(v);
     }

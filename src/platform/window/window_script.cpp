@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/window/utf8.h"
+
 namespace pisko {
 
 namespace {
@@ -29,12 +31,9 @@ bool number(std::string_view s, int& out) {
 // One character of UTF-8 as a code point; 0 when s is not exactly one.
 char32_t single_character(std::string_view s) {
     if (s.empty()) return 0;
-    const auto c = static_cast<unsigned char>(s[0]);
-    const std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    if (s.size() != len) return 0;
-    char32_t code = len == 1 ? c : c & (0x7F >> len);
-    for (std::size_t i = 1; i < len; ++i) code = code << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
-    return code;
+    std::size_t at = 0;
+    const char32_t code = next_code_point(s, at);
+    return at == s.size() && code != kBadUtf8 ? code : 0;
 }
 
 bool parse_key(std::string_view word, ScriptStep& step) {
