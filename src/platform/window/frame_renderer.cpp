@@ -34,7 +34,8 @@ void FrameRenderer::draw_cell(int col, int row, Drawn d) {
     for (int y = 0; y < kGlyphHeight; ++y, p += kFrameWidth) {
         const bool cursor_line = y >= first_cursor_line && y <= last_cursor_line;
         const std::uint8_t bits = cursor_line ? 0xFF : g[static_cast<std::size_t>(y)];
-        for (int x = 0; x < kGlyphWidth; ++x) p[x] = (bits & (0x80 >> x)) ? fg : bg;
+        // Without a branch per pixel: all ones picks the foreground.
+        for (int x = 0; x < kGlyphWidth; ++x) p[x] = bg ^ ((fg ^ bg) & (0u - ((bits >> (7 - x)) & 1u)));
     }
 }
 
