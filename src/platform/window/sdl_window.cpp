@@ -1,9 +1,11 @@
 #include "platform/window/sdl_window.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/posix/posix_devices.h"
@@ -52,7 +54,7 @@ SdlWindow::SdlWindow(const GlyphSource& glyphs, WindowOptions options)
         scale_ = std::max(1, std::min((usable.w - 16) / kFrameWidth, (usable.h - 48) / kFrameHeight));
     }
     wake_event_ = SDL_RegisterEvents(1);
-    if (WakePipe::read_fd() >= 0 && pipe(stop_fds_) == 0) wake_watcher_ = std::thread([this] { watch_wake_pipe(); });
+    if (WakePipe::read_fd() >= 0 && pipe2(stop_fds_, O_CLOEXEC) == 0) wake_watcher_ = std::thread([this] { watch_wake_pipe(); });
 }
 
 SdlWindow::~SdlWindow() {
@@ -71,7 +73,10 @@ SdlWindow::~SdlWindow() {
 void SdlWindow::watch_wake_pipe() {
     pollfd fds[2] = {{WakePipe::read_fd(), POLLIN, 0}, {stop_fds_[0], POLLIN, 0}};
     for (;;) {
-        if (poll(fds, 2, -1) < 0) continue;
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
         if (fds[1].revents) return;
         if (fds[0].revents & POLLIN) {
             WakePipe::drain();
