@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/posix/posix_devices.h"
@@ -63,6 +64,37 @@ TEST(WindowSession, ThePointerIsScaledBackToTheScreen) {
         EXPECT_EQ(w.next_reports(), (std::vector<MouseReport>{{35, 8, 0}, {35, 8, 1}, {35, 8, 0}}));
         EXPECT_EQ(w.next_reports(), (std::vector<MouseReport>{{80, 25, 0}, {80, 25, 2}, {80, 25, 0}}));
     }
+}
+
+// The window's own pixels: each screen pixel a square of scale x scale,
+// the screen centred on black in a window resized to no whole multiple.
+TEST(WindowSession, TheScreenIsZoomedByWholeNumbersAndCentred) {
+    OffscreenWindow w("click:8,16");
+    ASSERT_TRUE(w.window);
+    SDL_Window* sdl = w.window->sdl_window();
+    SDL_SetWindowSize(sdl, 1500, 900);  // room for 2x: 1280 x 800 at (110, 50)
+    CellGrid grid;
+    grid.at(2, 2) = {0xDB, 0x4E};  // a full block in yellow on red
+    w.window->present(ScreenView{grid});
+    EXPECT_EQ(w.next_reports(), (std::vector<MouseReport>{{2, 2, 0}, {2, 2, 1}, {2, 2, 0}}));
+    SDL_Surface* s = SDL_GetWindowSurface(sdl);
+    ASSERT_TRUE(s);
+    ASSERT_EQ((std::array{s->w, s->h}), (std::array{1500, 900}));
+    auto at = [s](int x, int y) {
+        std::uint32_t v;
+        std::memcpy(&v, static_cast<const char*>(s->pixels) + y * s->pitch + x * 4, 4);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, s->format, &r, &g, &b);
+        return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+    };
+    for (int y = 0; y < 900; y += 7)
+        for (int x = 0; x < 1500; x += 7) {
+            const bool inside = x >= 110 && x < 1390 && y >= 50 && y < 850;
+            const std::uint32_t want = inside ? w.window->frame().pixel((x - 110) / 2, (y - 50) / 2) : 0;
+            ASSERT_EQ(at(x, y), want) << x << "," << y;
+        }
+    EXPECT_EQ(at(110 + 16, 50 + 32), 0xFFFF55u) << "the block's first pixel";
+    EXPECT_EQ(at(110 + 15, 50 + 31), 0x000000u);
 }
 
 TEST(WindowSession, ClosingTheWindowEndsTheProgram) {

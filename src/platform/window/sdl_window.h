@@ -52,6 +52,7 @@ public:
     // What the window shows, in 640 x 400 pixels.
     const FrameRenderer& frame() const { return renderer_; }
     int scale() const { return scale_; }
+    SDL_Window* sdl_window() const { return window_; }
     // A script step that could not be done (a screenshot not written).
     const std::string& script_failure() const { return script_failure_; }
 
