@@ -24,6 +24,7 @@ TEST(WindowKeys, KeyPressesGiveThePcValues) {
     } cases[] = {
         {SDLK_a, KMOD_LALT, Kind::key, 0x1E00},
         {SDLK_k, KMOD_LALT | KMOD_LSHIFT, Kind::key, 0x2500},
+        {SDLK_q, KMOD_RALT, Kind::key, 0x1000},
         {SDLK_1, KMOD_LALT, Kind::key, 0x7800},
         {SDLK_a, KMOD_LCTRL, Kind::key, 0x1E01},
         {SDLK_2, KMOD_RCTRL, Kind::key, 0x0300},
@@ -48,8 +49,8 @@ TEST(WindowKeys, KeyPressesGiveThePcValues) {
         // Left to text input: plain and shifted characters, AltGr, the keypad with Num Lock.
         {SDLK_a, 0, Kind::none, 0},
         {SDLK_a, KMOD_LSHIFT, Kind::none, 0},
-        {SDLK_q, KMOD_RALT, Kind::none, 0},
-        {SDLK_q, KMOD_RALT | KMOD_LCTRL, Kind::none, 0},
+        {SDLK_q, KMOD_MODE, Kind::none, 0},
+        {SDLK_q, KMOD_MODE | KMOD_LCTRL, Kind::none, 0},
         {SDLK_KP_8, KMOD_NUM, Kind::none, 0},
         {SDLK_PAUSE, 0, Kind::none, 0},
     };

@@ -56,6 +56,33 @@ TEST(WindowSession, KeysComeThroughTheEventQueueWithoutWaiting) {
     EXPECT_EQ(w.breaks, 2);
 }
 
+// Right Alt with a key: AltGr where a different character follows it as
+// text (Croatian AltGr+Q types a backslash), else Alt with the key.
+TEST(WindowSession, RightAltIsAltOrAltGrAsTheLayoutMakesIt) {
+    OffscreenWindow w("");
+    ASSERT_TRUE(w.window);
+    auto press = [](SDL_Keycode sym, const char* text) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = KMOD_RALT;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        SDL_PushEvent(&e);
+        if (!*text) return;
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        std::strncpy(t.text.text, text, sizeof t.text.text - 1);
+        SDL_PushEvent(&t);
+    };
+    press(SDLK_q, "\\");
+    press(SDLK_a, "a");
+    press(SDLK_k, "");
+    press(SDLK_v, "@");
+    std::vector<std::uint16_t> keys;
+    while (w.window->key_waiting()) keys.push_back(w.window->read_key());
+    EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x2B5C, 0x1E00, 0x2500, 0x0340}));
+}
+
 TEST(WindowSession, ThePointerIsScaledBackToTheScreen) {
     for (int scale : {1, 3}) {
         OffscreenWindow w("click:275,120 rclick:639,399", scale);

@@ -51,8 +51,10 @@ int control_byte(SDL_Keycode sym) {
 }  // namespace
 
 KeyPress pc_key_for(const SDL_Keysym& k) {
-    const bool alt = (k.mod & KMOD_LALT) != 0 && (k.mod & KMOD_RALT) == 0;
-    const bool ctrl = (k.mod & KMOD_CTRL) != 0 && !(k.mod & KMOD_RALT);
+    // AltGr (Mode on X) types the layout's third characters: those are text.
+    const bool altgr = (k.mod & KMOD_MODE) != 0;
+    const bool alt = (k.mod & KMOD_ALT) != 0 && !altgr;
+    const bool ctrl = (k.mod & KMOD_CTRL) != 0 && !altgr;
     const bool shift = (k.mod & KMOD_SHIFT) != 0;
     const SDL_Keycode sym = k.sym;
 

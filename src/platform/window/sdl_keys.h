@@ -20,7 +20,7 @@ struct KeyPress {
 
 // A key pressed with what is held, as the PC keyboard gives it. Plain and
 // shifted characters are left to text input, so the desktop's layout (and
-// AltGr) decides them; right Alt is AltGr, only the left one is Alt.
+// AltGr) decides them.
 KeyPress pc_key_for(const SDL_Keysym& key);
 
 // The PC keys of text typed into the window: ASCII and the Croatian letters;

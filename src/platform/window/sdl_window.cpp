@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <cstring>
 
 #include "platform/posix/posix_devices.h"
@@ -172,27 +173,45 @@ void SdlWindow::take(const SDL_Event& e) {
             if (options_.on_close) options_.on_close();
             break;
         case SDL_KEYDOWN: {
+            settle_right_alt();
             text_taken_ = false;
-            const KeyPress press = pc_key_for(e.key.keysym);
+            const SDL_Keysym& k = e.key.keysym;
+            const KeyPress press = pc_key_for(k);
             if (press.kind == KeyPress::Kind::break_key) {
                 if (options_.on_break) options_.on_break();
                 text_taken_ = arrived_ = true;
+            } else if (press.kind == KeyPress::Kind::key && (k.mod & KMOD_RALT) && !(k.mod & KMOD_LALT) &&
+                       k.sym > 0x20 && k.sym < 0x7F) {
+                // Right Alt is Alt on some layouts and AltGr on others (the
+                // Croatian one): the text that follows, if any, tells.
+                right_alt_key_ = press.value;
+                right_alt_sym_ = static_cast<char>(k.sym);
             } else if (press.kind == KeyPress::Kind::key) {
                 keys_.push_back(press.value);
                 text_taken_ = arrived_ = true;
             }
             break;
         }
-        case SDL_TEXTINPUT:
-            if (text_taken_) {
+        case SDL_TEXTINPUT: {
+            const std::string_view text = e.text.text;
+            if (right_alt_key_) {
+                const bool same_key = text.size() == 1 && std::tolower(static_cast<unsigned char>(text[0])) ==
+                                                               static_cast<unsigned char>(right_alt_sym_);
+                if (same_key) {
+                    settle_right_alt();
+                    break;
+                }
+                right_alt_key_ = 0;  // AltGr: the character it typed is the key
+            } else if (text_taken_) {
                 text_taken_ = false;
                 break;
             }
-            for (std::uint16_t k : pc_keys_for_text(e.text.text)) {
-                keys_.push_back(k);
+            for (std::uint16_t key : pc_keys_for_text(text)) {
+                keys_.push_back(key);
                 arrived_ = true;
             }
             break;
+        }
         case SDL_MOUSEMOTION: pointer_at(e.motion.x, e.motion.y, pointer_.buttons); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -215,6 +234,15 @@ void SdlWindow::take(const SDL_Event& e) {
 void SdlWindow::take_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) take(e);
+    // A key with right Alt and no text after it: Alt with the key.
+    settle_right_alt();
+}
+
+void SdlWindow::settle_right_alt() {
+    if (!right_alt_key_) return;
+    keys_.push_back(right_alt_key_);
+    right_alt_key_ = 0;
+    arrived_ = true;
 }
 
 bool SdlWindow::key_waiting() {

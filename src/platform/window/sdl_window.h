@@ -60,6 +60,7 @@ private:
     SdlWindow(const GlyphSource& glyphs, WindowOptions options);
     void take_events();
     void take(const SDL_Event& e);
+    void settle_right_alt();
     void pointer_at(int x, int y, int buttons);
     // Copies this part of the frame (in screen pixels) to the window, zoomed;
     // the whole frame and its black border when whole.
@@ -84,6 +85,8 @@ private:
     MouseReport pointer_{};
     bool arrived_ = false;     // input came since the last wait
     bool text_taken_ = false;  // the last key press already gave its key
+    std::uint16_t right_alt_key_ = 0;  // a key with right Alt, Alt or AltGr yet to tell
+    char right_alt_sym_ = 0;
     bool fresh_ = false;       // the window shows nothing of the frame yet
 
     std::size_t step_ = 0;
