@@ -12,6 +12,8 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 # Running needs only these; the tests add their libraries, the page checker and clang for the fuzz targets.
 RUN_PACKAGES = cmake g++ make pkg-config libasound2-dev
+# The window face: SDL2 and zlib, the VGA console fonts and Unifont for what they lack.
+RUN_PACKAGES += libsdl2-dev zlib1g-dev console-setup-linux psf-unifont
 TEST_PACKAGES = $(RUN_PACKAGES) python3 libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db \
   clang libclang-rt-14-dev
 DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev file lintian
@@ -24,7 +26,7 @@ BENCH_PACKAGES = python3 pulseaudio pulseaudio-utils libasound2-plugins hyperfin
 # An older pisko binary whose figures `make bench` prints as well.
 BASELINE ?=
 
-.PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots clean bench
+.PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots window-screenshots clean bench
 
 # Installs what of $(1) is missing.
 define install_missing
@@ -120,6 +122,11 @@ deb: deps-deb
 screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt
 	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
 	tools/screenshots.sh $(BUILD_RUN)/pisko doc
+
+# The window face's pictures, by its own screenshot command: no display needed.
+window-screenshots: deps-run $(BUILD_RUN)/CMakeCache.txt
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
+	tools/window_screenshots.sh $(BUILD_RUN)/pisko doc
 
 # The figures: the micro-benchmarks, then the real binary's idle wake-ups,
 # memory, export speed, start-up time and screen-to-sound lead.

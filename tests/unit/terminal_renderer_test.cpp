@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "base/cp437.h"
 #include "platform/terminal/screen_renderer.h"
 
 namespace pisko {

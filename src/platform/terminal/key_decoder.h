@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "devices/input_device.h"
-#include "platform/terminal/pc_keys.h"
+#include "base/pc_keys.h"
 
 namespace pisko {
 

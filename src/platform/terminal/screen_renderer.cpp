@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/terminal/cp437.h"
+#include "base/cp437.h"
 
 namespace pisko {
 

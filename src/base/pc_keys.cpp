@@ -1,4 +1,4 @@
-#include "platform/terminal/pc_keys.h"
+#include "base/pc_keys.h"
 
 #include <array>
 

@@ -1,0 +1,373 @@
+#include "platform/window/sdl_window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <cstring>
+
+#include "platform/posix_signals/wake_pipe.h"
+#include "platform/window/png_file.h"
+#include "platform/window/sdl_keys.h"
+
+namespace pisko {
+
+namespace {
+
+// Where the 640 x 400 screen sits in an area of w x h: the largest whole
+// number zoom that fits, centred, black around it.
+struct Placement {
+    int scale = 1, x = 0, y = 0;
+};
+
+Placement place(int w, int h) {
+    Placement p;
+    p.scale = std::max(1, std::min(w / kFrameWidth, h / kFrameHeight));
+    p.x = (w - kFrameWidth * p.scale) / 2;
+    p.y = (h - kFrameHeight * p.scale) / 2;
+    return p;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::start(const GlyphSource& glyphs, WindowOptions options, std::string& error) {
+    // SIGINT stays the program's break, as in the terminal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's pixels stay in memory: no GPU driver is loaded for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<SdlWindow>(new SdlWindow(glyphs, std::move(options)));
+}
+
+SdlWindow::SdlWindow(const GlyphSource& glyphs, WindowOptions options)
+    : renderer_(glyphs), options_(std::move(options)) {
+    scale_ = options_.scale;
+    if (scale_ <= 0) {
+        SDL_Rect usable{0, 0, kFrameWidth, kFrameHeight};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        // Room left for the window's frame and title bar.
+        scale_ = std::max(1, std::min((usable.w - 16) / kFrameWidth, (usable.h - 48) / kFrameHeight));
+    }
+    wake_event_ = SDL_RegisterEvents(1);
+    if (WakePipe::read_fd() >= 0 && pipe2(stop_fds_, O_CLOEXEC) == 0) wake_watcher_ = std::thread([this] { watch_wake_pipe(); });
+}
+
+SdlWindow::~SdlWindow() {
+    if (wake_watcher_.joinable()) {
+        [[maybe_unused]] auto n = ::write(stop_fds_[1], "", 1);
+        wake_watcher_.join();
+    }
+    for (int fd : stop_fds_)
+        if (fd >= 0) ::close(fd);
+    close({});
+    SDL_Quit();
+}
+
+// A break raised by a signal (Ctrl-C on the terminal the program was started
+// from) wakes the wait on the window's events as it wakes the terminal's.
+void SdlWindow::watch_wake_pipe() {
+    pollfd fds[2] = {{WakePipe::read_fd(), POLLIN, 0}, {stop_fds_[0], POLLIN, 0}};
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents) return;
+        if (fds[0].revents & POLLIN) {
+            WakePipe::drain();
+            SDL_Event e{};
+            e.type = wake_event_;
+            SDL_PushEvent(&e);
+        }
+    }
+}
+
+bool SdlWindow::open() {
+    if (window_) return true;
+    window_ = SDL_CreateWindow("Pisko", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale_,
+                               kFrameHeight * scale_, SDL_WINDOW_RESIZABLE);
+    if (!window_) return false;
+    SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
+    // The frame is only read from here: SDL takes a non-const pointer for any surface.
+    frame_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(renderer_.pixels().data()),
+                                                        kFrameWidth, kFrameHeight, 32,
+                                                        kFrameWidth * static_cast<int>(sizeof(std::uint32_t)),
+                                                        SDL_PIXELFORMAT_RGB888);
+    if (!frame_surface_) {
+        close({});
+        return false;
+    }
+    SDL_SetSurfaceBlendMode(frame_surface_, SDL_BLENDMODE_NONE);
+    SDL_StartTextInput();
+    renderer_.invalidate();
+    fresh_ = true;
+    return true;
+}
+
+void SdlWindow::close(std::string_view) {
+    if (frame_surface_) SDL_FreeSurface(frame_surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    frame_surface_ = nullptr;
+    window_ = nullptr;
+}
+
+void SdlWindow::present(const ScreenView& view) {
+    if (!window_) return;
+    const PixelRect r = renderer_.render(view);
+    // The program's own pointer is drawn in the screen, as the mouse driver
+    // drew it; the desktop's arrow would be a second one.
+    const int cursor = view.pointer_visible ? SDL_DISABLE : SDL_ENABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != cursor) SDL_ShowCursor(cursor);
+    if (fresh_) show_frame(PixelRect{0, 0, kFrameWidth, kFrameHeight}, true);
+    else if (!r.empty()) show_frame(r, false);
+    fresh_ = false;
+}
+
+void SdlWindow::show_frame(const PixelRect& part, bool whole) {
+    // The window's surface is drawn by the CPU: whole-number zoom by pixel
+    // repetition is exact, and the GPU has nothing to add for 640 x 400.
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) return;
+    const Placement p = place(target->w, target->h);
+    if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_Rect from{part.x, part.y, part.w, part.h};
+    SDL_Rect to{p.x + part.x * p.scale, p.y + part.y * p.scale, part.w * p.scale, part.h * p.scale};
+    SDL_BlitScaled(frame_surface_, &from, target, &to);
+    if (whole) SDL_UpdateWindowSurface(window_);
+    else SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+}
+
+void SdlWindow::bell() {
+    if (options_.on_bell) options_.on_bell();
+    // SDL has no sound of its own for the bell: the desktop is asked to show
+    // the window wants attention, as terminals do with a visual bell.
+    else if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+}
+
+void SdlWindow::pointer_at(int x, int y, int buttons) {
+    int w = kFrameWidth, h = kFrameHeight;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    const Placement p = place(w, h);
+    const int px = std::clamp((x - p.x) / p.scale, 0, kFrameWidth - 1);
+    const int py = std::clamp((y - p.y) / p.scale, 0, kFrameHeight - 1);
+    const MouseReport report{px / kGlyphWidth + 1, py / kGlyphHeight + 1, buttons};
+    if (report == pointer_) return;
+    pointer_ = report;
+    // Moves with the buttons unchanged are merged, so that a state that never
+    // looks at the mouse does not gather them; each press and release stays.
+    const std::size_t n = mice_.size();
+    if (n >= 2 && mice_[n - 1].buttons == buttons && mice_[n - 2].buttons == buttons) mice_.back() = report;
+    else mice_.push_back(report);
+    arrived_ = true;
+}
+
+void SdlWindow::take(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            if (options_.on_close) options_.on_close();
+            break;
+        case SDL_KEYDOWN: {
+            settle_right_alt();
+            text_taken_ = false;
+            const SDL_Keysym& k = e.key.keysym;
+            const KeyPress press = pc_key_for(k);
+            if (press.kind == KeyPress::Kind::break_key) {
+                if (options_.on_break) options_.on_break();
+                text_taken_ = arrived_ = true;
+            } else if (press.kind == KeyPress::Kind::key && (k.mod & KMOD_RALT) && !(k.mod & KMOD_LALT) &&
+                       k.sym > 0x20 && k.sym < 0x7F) {
+                // Right Alt is Alt on some layouts and AltGr on others (the
+                // Croatian one): the text that follows, if any, tells.
+                right_alt_key_ = press.value;
+                right_alt_sym_ = static_cast<char>(k.sym);
+            } else if (press.kind == KeyPress::Kind::key) {
+                keys_.push_back(press.value);
+                text_taken_ = arrived_ = true;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            const std::string_view text = e.text.text;
+            if (right_alt_key_) {
+                const bool same_key = text.size() == 1 && std::tolower(static_cast<unsigned char>(text[0])) ==
+                                                               static_cast<unsigned char>(right_alt_sym_);
+                if (same_key) {
+                    settle_right_alt();
+                    break;
+                }
+                right_alt_key_ = 0;  // AltGr: the character it typed is the key
+            } else if (text_taken_) {
+                text_taken_ = false;
+                break;
+            }
+            for (std::uint16_t key : pc_keys_for_text(text)) {
+                keys_.push_back(key);
+                arrived_ = true;
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION: pointer_at(e.motion.x, e.motion.y, pointer_.buttons); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+            if (!bit) break;
+            const int buttons = e.type == SDL_MOUSEBUTTONDOWN ? pointer_.buttons | bit : pointer_.buttons & ~bit;
+            pointer_at(e.button.x, e.button.y, buttons);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (window_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                show_frame(PixelRect{0, 0, kFrameWidth, kFrameHeight}, true);
+            break;
+        default:
+            if (e.type == wake_event_) arrived_ = true;
+            break;
+    }
+}
+
+void SdlWindow::take_events() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) take(e);
+    // A key with right Alt and no text after it: Alt with the key.
+    settle_right_alt();
+}
+
+void SdlWindow::settle_right_alt() {
+    if (!right_alt_key_) return;
+    keys_.push_back(right_alt_key_);
+    right_alt_key_ = 0;
+    arrived_ = true;
+}
+
+bool SdlWindow::key_waiting() {
+    advance_script(false);
+    take_events();
+    return !keys_.empty();
+}
+
+void SdlWindow::wait_for_input() {
+    for (;;) {
+        take_events();
+        if (arrived_) break;
+        const int wait_ms = advance_script(true);
+        SDL_Event e;
+        if (wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms)) take(e);
+        if (arrived_) break;
+    }
+    arrived_ = false;
+}
+
+std::uint16_t SdlWindow::read_key() {
+    if (keys_.empty()) return 0;
+    const std::uint16_t k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+std::optional<MouseReport> SdlWindow::next_mouse_report() {
+    advance_script(false);
+    take_events();
+    if (mice_.empty()) return std::nullopt;
+    const MouseReport r = mice_.front();
+    mice_.pop_front();
+    return r;
+}
+
+int SdlWindow::advance_script(bool idle) {
+    const std::vector<ScriptStep>& steps = options_.script;
+    while (step_ < steps.size()) {
+        const ScriptStep& s = steps[step_];
+        if (s.kind == ScriptStep::Kind::wait) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!waiting_step_) {
+                waiting_step_ = true;
+                wait_until_ = now + std::chrono::milliseconds(s.ms);
+            }
+            if (now < wait_until_)
+                return static_cast<int>(
+                    std::chrono::ceil<std::chrono::milliseconds>(wait_until_ - now).count());
+            waiting_step_ = false;
+            after_wait_ = true;
+            ++step_;
+            continue;
+        }
+        // The user acts on what the screen shows: when the program waits for
+        // input, or when a wait says the moment has come.
+        if (!idle && !after_wait_) return -1;
+        ++step_;
+        if (s.kind == ScriptStep::Kind::shot) {
+            std::string error;
+            if (!write_png(s.text, renderer_.pixels(), kFrameWidth, kFrameHeight, error) && script_failure_.empty())
+                script_failure_ = error;
+            continue;
+        }
+        after_wait_ = false;
+        push_step(s);
+        return 0;
+    }
+    return -1;
+}
+
+void SdlWindow::push_step(const ScriptStep& s) {
+    const Uint32 id = window_ ? SDL_GetWindowID(window_) : 0;
+    SDL_Event e{};
+    switch (s.kind) {
+        case ScriptStep::Kind::quit:
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            break;
+        case ScriptStep::Kind::key:
+            e.type = SDL_KEYDOWN;
+            e.key.windowID = id;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = s.sym;
+            e.key.keysym.mod = s.mod;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(s.sym);
+            SDL_PushEvent(&e);
+            if (!s.text.empty()) {
+                SDL_Event t{};
+                t.type = SDL_TEXTINPUT;
+                t.text.windowID = id;
+                std::strncpy(t.text.text, s.text.c_str(), sizeof t.text.text - 1);
+                SDL_PushEvent(&t);
+            }
+            e.type = SDL_KEYUP;
+            e.key.state = SDL_RELEASED;
+            SDL_PushEvent(&e);
+            break;
+        case ScriptStep::Kind::click: {
+            // From the screen's pixel to the window's, as a pointer there would be.
+            int w = kFrameWidth, h = kFrameHeight;
+            if (window_) SDL_GetWindowSize(window_, &w, &h);
+            const Placement p = place(w, h);
+            const int x = p.x + s.x * p.scale + p.scale / 2, y = p.y + s.y * p.scale + p.scale / 2;
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = id;
+            e.motion.x = x;
+            e.motion.y = y;
+            SDL_PushEvent(&e);
+            SDL_Event b{};
+            b.type = SDL_MOUSEBUTTONDOWN;
+            b.button.windowID = id;
+            b.button.button = static_cast<Uint8>(s.button == 3 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+            b.button.state = SDL_PRESSED;
+            b.button.x = x;
+            b.button.y = y;
+            SDL_PushEvent(&b);
+            b.type = SDL_MOUSEBUTTONUP;
+            b.button.state = SDL_RELEASED;
+            SDL_PushEvent(&b);
+            break;
+        }
+        case ScriptStep::Kind::wait:
+        case ScriptStep::Kind::shot: break;
+    }
+}
+
+}  // namespace pisko

@@ -1,0 +1,98 @@
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "devices/display.h"
+#include "devices/input_device.h"
+#include "platform/window/frame_renderer.h"
+#include "platform/window/window_script.h"
+
+namespace pisko {
+
+struct WindowOptions {
+    int scale = 0;  // whole-number zoom; 0 picks the largest that fits the desktop
+    std::vector<ScriptStep> script;  // steps played into the window as the user's
+    std::function<void()> on_break;  // Ctrl-C or Ctrl-Break in the window
+    std::function<void()> on_bell;   // else the window asks for attention
+    std::function<void()> on_close;  // the window closed: may throw to end the program
+};
+
+// The PC text screen in a desktop window of its own: drawn pixel-exact at a
+// whole-number zoom, its keys and pointer turned into what the PC gives.
+// Closing the window ends the program as the exit box does, without asking.
+class SdlWindow : public Display, public InputDevice {
+public:
+    // Starts SDL's video; nullptr and a one-line reason in error when there is
+    // no display (the window itself opens with open()).
+    static std::unique_ptr<SdlWindow> start(const GlyphSource& glyphs, WindowOptions options, std::string& error);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool open() override;
+    bool is_open() const override { return window_ != nullptr; }
+    void close(std::string_view farewell) override;
+    void present(const ScreenView& view) override;
+    void bell() override;
+
+    bool key_waiting() override;
+    void wait_for_input() override;
+    std::uint16_t read_key() override;
+    std::optional<MouseReport> next_mouse_report() override;
+
+    // What the window shows, in 640 x 400 pixels.
+    const FrameRenderer& frame() const { return renderer_; }
+    int scale() const { return scale_; }
+    SDL_Window* sdl_window() const { return window_; }
+    // A script step that could not be done (a screenshot not written).
+    const std::string& script_failure() const { return script_failure_; }
+
+private:
+    SdlWindow(const GlyphSource& glyphs, WindowOptions options);
+    void take_events();
+    void take(const SDL_Event& e);
+    void settle_right_alt();
+    void pointer_at(int x, int y, int buttons);
+    // Copies this part of the frame (in screen pixels) to the window, zoomed;
+    // the whole frame and its black border when whole.
+    void show_frame(const PixelRect& part, bool whole);
+    // Plays the script's next steps that are due; idle when the program waits.
+    // Returns how long to wait for the next one, or -1.
+    int advance_script(bool idle);
+    void push_step(const ScriptStep& step);
+    void watch_wake_pipe();
+
+    FrameRenderer renderer_;
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* frame_surface_ = nullptr;  // the frame's pixels as SDL sees them
+    int scale_ = 1;
+    std::uint32_t wake_event_ = 0;
+    std::thread wake_watcher_;
+    int stop_fds_[2] = {-1, -1};
+
+    std::deque<std::uint16_t> keys_;
+    std::deque<MouseReport> mice_;
+    MouseReport pointer_{};
+    bool arrived_ = false;     // input came since the last wait
+    bool text_taken_ = false;  // the last key press already gave its key
+    std::uint16_t right_alt_key_ = 0;  // a key with right Alt, Alt or AltGr yet to tell
+    char right_alt_sym_ = 0;
+    bool fresh_ = false;       // the window shows nothing of the frame yet
+
+    std::size_t step_ = 0;
+    bool waiting_step_ = false, after_wait_ = false;
+    std::chrono::steady_clock::time_point wait_until_{};
+    std::string script_failure_;
+};
+
+}  // namespace pisko
