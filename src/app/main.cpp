@@ -35,10 +35,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
-    // No sound device is opened, nor its failure told, for an answer that sounds nothing.
+    // The device is opened when the first tone is due, so a start that sounds
+    // nothing (the usage, --help, a refusal) touches none.
     std::unique_ptr<Speaker> speaker =
-        make_speaker(asks_for_help_or_version(args) ? "none" : std::getenv("PISKO_AUDIO"), err,
-                     [&terminal] { return terminal.is_open(); });
+        make_speaker(std::getenv("PISKO_AUDIO"), err, [&terminal] { return terminal.is_open(); });
 
     const bool command_line = args.size() >= 2;
     Display* display = &terminal;

@@ -39,7 +39,7 @@ constexpr std::string_view kVersionText =
 // --help and --version answer as GNU programs do: on standard output, before
 // anything else is touched, so neither sounds nor creates pisko.cfg.
 std::optional<ProgramEnd> answer_gnu_option(Context& ctx, const std::vector<std::string>& args) {
-    if (!asks_for_help_or_version(args)) return std::nullopt;
+    if (args.size() < 2 || (args[1] != "--help" && args[1] != "--version")) return std::nullopt;
     if (args[1] == "--help") {
         for (std::string_view line : kUsageText) ctx.dev.out.write(line);
         ctx.dev.out.write(kEnvironmentHelp);
@@ -96,10 +96,6 @@ void prepare_desktop(Context& ctx) {
     mouse_y_range(ctx, 0, 184);
     paint_background(con);
     ctx.disk_hook_installed = true;
-}
-
-bool asks_for_help_or_version(const std::vector<std::string>& args) {
-    return args.size() >= 2 && (args[1] == "--help" || args[1] == "--version");
 }
 
 std::int16_t command_line_number(const std::string& arg) {

@@ -14,9 +14,6 @@ ProgramEnd run_pisko(Context& ctx, const std::vector<std::string>& args);
 // The interactive start up to the first state: mouse, desktop, disk-error hook.
 void prepare_desktop(Context& ctx);
 
-// --help or --version: answered on standard output without a sound.
-bool asks_for_help_or_version(const std::vector<std::string>& args);
-
 // A command-line number as atol reads it, kept modulo 65536.
 std::int16_t command_line_number(const std::string& arg);
 

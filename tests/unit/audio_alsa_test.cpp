@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_devices.h"
 #include "platform/audio/alsa_speaker.h"
 #include "platform/audio/make_speaker.h"
 #include "platform/audio/silent_speaker.h"
@@ -23,10 +24,7 @@ using pisko::AlsaSpeaker;
 using pisko::ToneSynth;
 using Samples = std::vector<std::int16_t>;
 
-struct CapturedText : pisko::TextOutput {
-    std::string text;
-    void write(std::string_view bytes) override { text += bytes; }
-};
+using CapturedText = pisko::FakeOutput;
 
 // A folder with an ALSA configuration of its own. ALSA reads the variable
 // when it (re)loads its configuration, which it does whenever the variable

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_devices.h"
 #include "platform/audio/make_speaker.h"
 #include "platform/audio/silent_speaker.h"
 #include "platform/audio/tone_synth.h"
@@ -159,10 +160,7 @@ TEST(WavPipe, GetsOneHeaderOfUnknownLengthAndThenOnlySamples) {
     EXPECT_EQ(b.size(), 44u + (100 * 48 + ToneSynth::kRampSamples) * 2);
 }
 
-struct CapturedText : pisko::TextOutput {
-    std::string text;
-    void write(std::string_view bytes) override { text += bytes; }
-};
+using CapturedText = pisko::FakeOutput;
 
 TEST(WavSetting, AFileThatCannotBeCreatedIsSaidInOneLineWhenTheFirstToneIsDue) {
     CapturedText err;

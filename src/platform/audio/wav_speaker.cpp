@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "devices/text_output.h"
+
 namespace pisko {
 
 namespace {
@@ -42,7 +44,7 @@ WavSpeaker::~WavSpeaker() {
 
 std::string WavSpeaker::failure() const {
     if (!failed_) return {};
-    return "pisko: zvucna datoteka " + path_ + " nije zapisana do kraja\n";
+    return "pisko: zvucna datoteka " + printable(path_) + " nije zapisana do kraja\n";
 }
 
 // True when every byte went out; written tells how many did.
