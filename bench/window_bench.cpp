@@ -1,6 +1,6 @@
 // What the window face costs to draw: a whole frame of 640 x 400 pixels, a
 // frame in which one cell changed, and the same two brought to SDL's window
-// (texture upload and present) under whichever video driver is set
+// (the changed part blitted to the window's surface) under whichever video driver is set
 // (SDL_VIDEODRIVER=offscreen without a display).
 #include <benchmark/benchmark.h>
 
@@ -15,14 +15,8 @@ namespace {
 using namespace pisko;
 
 GlyphSource shipped_glyphs() {
-    auto first = [](const std::vector<std::string>& paths) -> std::optional<PsfFont> {
-        for (const auto& p : paths) {
-            std::string error;
-            if (auto f = PsfFont::load(p, error)) return f;
-        }
-        return std::nullopt;
-    };
-    return GlyphSource(first(default_font_paths()), first(default_fallback_font_paths()));
+    std::string error;
+    return GlyphSource(load_first_font(default_font_paths(), error), load_first_font(default_fallback_font_paths(), error));
 }
 
 // Every cell a different character and colour pair: nothing drawn twice alike.
@@ -55,7 +49,7 @@ void BM_WindowOneChangedCell(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowOneChangedCell);
 
-// The same through SDL: the changed pixels uploaded and the window presented.
+// The same through SDL: the changed part blitted to the window's surface and shown.
 void BM_WindowPresented(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // a display, if one is set, is kept
     std::string error;

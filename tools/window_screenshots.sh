@@ -12,7 +12,8 @@ set -eu
 BIN=$(realpath "${1:-build-run/pisko}")
 OUT=$(realpath "${2:-doc}")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
 mkdir -p "$OUT"
 
 # A unit of 40 ms keeps the hangman word short; the parameters are the file's.

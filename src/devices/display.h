@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+
 #include "base/cell_grid.h"
 
 namespace pisko {
@@ -12,6 +14,14 @@ struct ScreenView {
     bool pointer_visible = false;
     int pointer_col = 1;
     int pointer_row = 1;
+
+    // Whether the cell at (col, row) of the screen shows the pointer.
+    bool pointer_at(int col, int row) const { return pointer_visible && col == pointer_col && row == pointer_row; }
+    // Whether the cursor shows, and so stands on the screen.
+    bool cursor_shown() const {
+        return cursor_shape != 0 && cursor_col >= 1 && cursor_col <= kScreenCols && cursor_row >= 1 &&
+               cursor_row <= kScreenRows;
+    }
 };
 
 // The terminal side of the console: mirrors the grid, rings the bell.

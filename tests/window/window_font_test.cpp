@@ -95,11 +95,8 @@ TEST(PsfFont, LoadNamesTheFileThatFailed) {
 class ShippedFonts : public ::testing::Test {
 protected:
     static std::optional<PsfFont> first(const std::vector<std::string>& paths) {
-        for (const auto& p : paths) {
-            std::string error;
-            if (auto f = PsfFont::load(p, error)) return f;
-        }
-        return std::nullopt;
+        std::string error;
+        return load_first_font(paths, error);
     }
     std::optional<PsfFont> main_ = first(default_font_paths());
     std::optional<PsfFont> fallback_ = first(default_fallback_font_paths());

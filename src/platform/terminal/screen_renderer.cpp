@@ -3,26 +3,14 @@
 #include <cstdio>
 
 #include "base/cp437.h"
+#include "base/pc_palette.h"
 
 namespace pisko {
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-constexpr Rgb kVga[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 // PC colours count blue, green, red from bit 0; ANSI colours count red, green, blue.
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The pointer as the mouse driver's default text pointer shows it: the colours
-// inverted, intensity and blink cleared.
-constexpr std::uint8_t pointer_attr(std::uint8_t attr) { return (attr & 0x77) ^ 0x77; }
 
 void append_utf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
@@ -75,8 +63,9 @@ void ScreenRenderer::set_attr(std::uint8_t attr, std::string& out) {
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
     char buf[48];
     if (options_.truecolor) {
-        std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", kVga[fg].r, kVga[fg].g, kVga[fg].b,
-                      kVga[bg].r, kVga[bg].g, kVga[bg].b);
+        const std::uint32_t f = kPcColours[static_cast<std::size_t>(fg)], b = kPcColours[static_cast<std::size_t>(bg)];
+        std::snprintf(buf, sizeof buf, "\x1b[38;2;%u;%u;%u;48;2;%u;%u;%um", f >> 16, (f >> 8) & 0xFF, f & 0xFF,
+                      b >> 16, (b >> 8) & 0xFF, b & 0xFF);
     } else {
         int fg_code = fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8];
         std::snprintf(buf, sizeof buf, "\x1b[%d;%dm", fg_code, 40 + kAnsi[bg]);
@@ -144,12 +133,10 @@ void ScreenRenderer::render(const ScreenView& view, std::string& out) {
         row_ = col_ = 0;
     }
     const int top = (rows_ - kScreenRows) / 2, left = (cols_ - kScreenCols) / 2;
-    const bool pointer = view.pointer_visible && view.pointer_col >= 1 && view.pointer_col <= kScreenCols &&
-                         view.pointer_row >= 1 && view.pointer_row <= kScreenRows;
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int col = 1; col <= kScreenCols; ++col) {
             Cell cell = view.grid.at(col, row);
-            if (pointer && col == view.pointer_col && row == view.pointer_row) cell.attr = pointer_attr(cell.attr);
+            if (view.pointer_at(col, row)) cell.attr = pointer_attr(cell.attr);
             Cell& shown = shown_[static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1))];
             if (!full_ && cell == shown) continue;
             move_to(top + row, left + col, out);
@@ -163,9 +150,7 @@ void ScreenRenderer::render(const ScreenView& view, std::string& out) {
 }
 
 void ScreenRenderer::cursor(const ScreenView& view, std::string& out) {
-    const bool visible = view.cursor_shape != 0 && view.cursor_col >= 1 && view.cursor_col <= kScreenCols &&
-                         view.cursor_row >= 1 && view.cursor_row <= kScreenRows;
-    if (!visible) {
+    if (!view.cursor_shown()) {
         if (cursor_visible_ != 0) out += "\x1b[?25l";
         cursor_visible_ = 0;
         return;

@@ -3,15 +3,11 @@
 #include <algorithm>
 
 #include "base/cp437.h"
-#include "platform/window/pc_palette.h"
+#include "base/pc_palette.h"
 
 namespace pisko {
 
 namespace {
-
-// The pointer as the mouse driver's default text pointer shows it: the colours
-// inverted, intensity and blink cleared.
-constexpr std::uint8_t pointer_attr(std::uint8_t attr) { return (attr & 0x77) ^ 0x77; }
 
 // The cursor's scan lines as the BIOS sets them for a 16-line cell: the
 // underline on lines 13 and 14, the block on all of them.
@@ -40,16 +36,13 @@ void FrameRenderer::draw_cell(int col, int row, Drawn d) {
 }
 
 PixelRect FrameRenderer::render(const ScreenView& view) {
-    const bool pointer = view.pointer_visible && view.pointer_col >= 1 && view.pointer_col <= kScreenCols &&
-                         view.pointer_row >= 1 && view.pointer_row <= kScreenRows;
-    const bool cursor = view.cursor_shape != 0 && view.cursor_col >= 1 && view.cursor_col <= kScreenCols &&
-                        view.cursor_row >= 1 && view.cursor_row <= kScreenRows;
+    const bool cursor = view.cursor_shown();
     int left = kScreenCols + 1, right = 0, top = kScreenRows + 1, bottom = 0;
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int col = 1; col <= kScreenCols; ++col) {
             const Cell& cell = view.grid.at(col, row);
             Drawn d{cell.ch, cell.attr, kCursorNone};
-            if (pointer && col == view.pointer_col && row == view.pointer_row) d.attr = pointer_attr(d.attr);
+            if (view.pointer_at(col, row)) d.attr = pointer_attr(d.attr);
             if (cursor && col == view.cursor_col && row == view.cursor_row)
                 d.cursor = view.cursor_shape == 1 ? kCursorBlock : kCursorUnderline;
             Drawn& shown = shown_[static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1))];

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <string_view>  // before display.h, which uses it
 #include <vector>
 
 #include "devices/display.h"
@@ -33,7 +32,6 @@ public:
 
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
     std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y * kFrameWidth + x)]; }
-    const Glyph& glyph_of(std::uint8_t ch) const { return glyphs_[ch]; }
 
 private:
     // What a cell looks like on screen: the character, its colours as shown

@@ -182,4 +182,13 @@ std::vector<std::string> default_fallback_font_paths() {
     return {"/usr/share/consolefonts/Unifont-APL8x16.psf.gz"};
 }
 
+std::optional<PsfFont> load_first_font(const std::vector<std::string>& paths, std::string& first_error) {
+    for (const std::string& path : paths) {
+        std::string error;
+        if (auto font = PsfFont::load(path, error)) return font;
+        if (first_error.empty()) first_error = error;
+    }
+    return std::nullopt;
+}
+
 }  // namespace pisko

@@ -27,7 +27,6 @@ public:
 
     // The glyph the table gives for a code point, if any.
     const Glyph* find(char32_t code) const;
-    std::size_t glyph_count() const { return glyphs_.size(); }
 
 private:
     std::vector<Glyph> glyphs_;
@@ -52,5 +51,7 @@ private:
 // The console fonts Debian ships, in the order they are tried.
 std::vector<std::string> default_font_paths();
 std::vector<std::string> default_fallback_font_paths();
+// The first of the fonts that loads; first_error says why the first one did not.
+std::optional<PsfFont> load_first_font(const std::vector<std::string>& paths, std::string& first_error);
 
 }  // namespace pisko

@@ -58,8 +58,8 @@ KeyPress pc_key_for(const SDL_Keysym& k) {
     const bool shift = (k.mod & KMOD_SHIFT) != 0;
     const SDL_Keycode sym = k.sym;
 
-    if (ctrl && (k.scancode == SDL_SCANCODE_PAUSE || sym == SDLK_c)) return {KeyPress::Kind::break_key, 0};
-    if (ctrl && sym == SDLK_PAUSE) return {KeyPress::Kind::break_key, 0};
+    if (ctrl && (k.scancode == SDL_SCANCODE_PAUSE || sym == SDLK_PAUSE || sym == SDLK_c))
+        return {KeyPress::Kind::break_key, 0};
     for (const Named& n : kNamedKeys) {
         if (n.sym != sym) continue;
         // With Num Lock the keypad digits come as text.
@@ -70,7 +70,7 @@ KeyPress pc_key_for(const SDL_Keysym& k) {
         if (alt) return key_press(alt_key(static_cast<std::uint8_t>(byte)));
         if (ctrl && byte == 0x0D) return key_press(plain_key(0x0A));
         if (ctrl && byte == 0x08) return key_press(0x0E7F);
-        if (shift && byte == 0x09) return key_press(0x0F00);
+        if (shift && byte == 0x09) return key_press(key::shift_tab);
         return key_press(plain_key(static_cast<std::uint8_t>(byte)));
     }
     if (sym > 0x20 && sym < 0x7F) {

@@ -144,10 +144,9 @@ void SdlWindow::show_frame(const PixelRect& part, bool whole) {
 }
 
 void SdlWindow::bell() {
-    if (options_.on_bell) options_.on_bell();
     // SDL has no sound of its own for the bell: the desktop is asked to show
     // the window wants attention, as terminals do with a visual bell.
-    else if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+    if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
 }
 
 void SdlWindow::pointer_at(int x, int y, int buttons) {

@@ -22,7 +22,6 @@ struct WindowOptions {
     int scale = 0;  // whole-number zoom; 0 picks the largest that fits the desktop
     std::vector<ScriptStep> script;  // steps played into the window as the user's
     std::function<void()> on_break;  // Ctrl-C or Ctrl-Break in the window
-    std::function<void()> on_bell;   // else the window asks for attention
     std::function<void()> on_close;  // the window closed: may throw to end the program
 };
 

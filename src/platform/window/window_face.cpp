@@ -4,19 +4,6 @@
 
 namespace pisko {
 
-namespace {
-
-std::optional<PsfFont> first_font(const std::vector<std::string>& paths, std::string& first_error) {
-    for (const std::string& path : paths) {
-        std::string error;
-        if (auto font = PsfFont::load(path, error)) return font;
-        if (first_error.empty()) first_error = error;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 WindowRequest take_window_request(std::vector<std::string>& args) {
     WindowRequest r;
     std::vector<std::string> rest;
@@ -66,13 +53,13 @@ std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput&
         steps->push_back(quit);
     }
     std::string font_error;
-    auto main_font = first_font(default_font_paths(), font_error);
+    auto main_font = load_first_font(default_font_paths(), font_error);
     if (!main_font) {
         err.write("pisko: prozor treba VGA font (paket console-setup-linux): " + font_error + "\n");
         return nullptr;
     }
     std::string unused;
-    GlyphSource glyphs(std::move(main_font), first_font(default_fallback_font_paths(), unused));
+    GlyphSource glyphs(std::move(main_font), load_first_font(default_fallback_font_paths(), unused));
     WindowOptions options;
     options.scale = request.scale;
     options.script = std::move(*steps);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/window/frame_renderer.h"
 #include "platform/window/utf8.h"
 
 namespace pisko {
@@ -82,7 +83,7 @@ std::optional<std::vector<ScriptStep>> parse_script(std::string_view script, std
             const std::string_view where = word.substr(word.find(':') + 1);
             const std::size_t comma = where.find(',');
             ok = comma != std::string_view::npos && number(where.substr(0, comma), step.x) &&
-                 number(where.substr(comma + 1), step.y) && step.x < 640 && step.y < 400;
+                 number(where.substr(comma + 1), step.y) && step.x < kFrameWidth && step.y < kFrameHeight;
         } else if (word.starts_with("wait:")) {
             step.kind = ScriptStep::Kind::wait;
             ok = number(word.substr(5), step.ms);

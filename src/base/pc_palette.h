@@ -11,4 +11,8 @@ inline constexpr std::array<std::uint32_t, 16> kPcColours = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+// The pointer as the mouse driver's default text pointer shows it: the colours
+// inverted, intensity and blink cleared.
+constexpr std::uint8_t pointer_attr(std::uint8_t attr) { return (attr & 0x77) ^ 0x77; }
+
 }  // namespace pisko
