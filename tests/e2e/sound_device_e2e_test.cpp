@@ -76,5 +76,39 @@ TEST(SoundDeviceE2e, PcSpeakerGetsATonePerElement) {
     EXPECT_EQ(hz, (std::vector<int>{600, 0, 600, 0}));
 }
 
+// Ctrl-Z while a command-line tone sounds on the PC speaker: the speaker goes
+// quiet and the cursor shows while stopped, and both are taken back after.
+TEST(SoundDeviceE2e, AStopSilencesThePcSpeakerAndShowsTheCursor) {
+    char name[] = "/tmp/pisko-pcspkr-stop-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto events = [&] {
+        std::ifstream in(name, std::ios::binary);
+        std::vector<char> b((std::istreambuf_iterator<char>(in)), {});
+        std::vector<int> hz;
+        for (std::size_t at = 0; at + sizeof(input_event) <= b.size(); at += sizeof(input_event)) {
+            input_event ev{};
+            std::memcpy(&ev, b.data() + at, sizeof ev);
+            hz.push_back(ev.value);
+        }
+        return hz;
+    };
+    PtyOptions options;
+    options.args = {"e", "-1", "600"};  // a dot of 65535 ms
+    options.audio = std::string("pcspkr:") + name;
+    PtySession p(options);
+    ASSERT_TRUE(p.wait_until([&] { return events().size() == 1; }));
+    const std::size_t before = p.output().size();
+    p.terminate(SIGTSTP);
+    ASSERT_TRUE(p.wait_until([&] { return events().size() == 3; })) << events().size();
+    EXPECT_EQ(events(), (std::vector<int>{600, 0, 600}));
+    EXPECT_NE(p.output().find("\x1b[?25h", before), std::string::npos) << "the cursor was not shown while stopped";
+    p.terminate();
+    EXPECT_EQ(p.wait_exit(), 128 + SIGTERM);
+    EXPECT_EQ(events().back(), 0);
+    std::remove(name);
+}
+
 }  // namespace
 }  // namespace pisko::e2e

@@ -58,7 +58,7 @@ void on_stop_request(int) {
     int saved_errno = errno;
     int fd = g_sounding_fd;
     if (fd >= 0 && g_sounding_hz != 0) write_tone(fd, 0, timeval{});
-    stop_with_default_action();
+    stop_as(g_previous_tstp);
     if (fd >= 0 && g_sounding_hz != 0) write_tone(fd, static_cast<std::uint16_t>(g_sounding_hz), timeval{});
     errno = saved_errno;
 }

@@ -18,4 +18,11 @@ void stop_with_default_action() {
     sigaction(SIGTSTP, &mine, nullptr);
 }
 
+void stop_as(const struct sigaction& previous) {
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)
+        previous.sa_handler(SIGTSTP);
+    else
+        stop_with_default_action();
+}
+
 }  // namespace pisko

@@ -1,4 +1,5 @@
 #pragma once
+#include <signal.h>
 
 namespace pisko {
 
@@ -7,5 +8,10 @@ namespace pisko {
 // orphaned process group, where the stop is discarded). The handler stays
 // installed. Async-signal-safe.
 void stop_with_default_action();
+
+// For a SIGTSTP handler put over another one: stops as that one would (it is
+// called when it was a function, so what it does before and after the stop is
+// done too), else with the default action. Async-signal-safe.
+void stop_as(const struct sigaction& previous);
 
 }  // namespace pisko

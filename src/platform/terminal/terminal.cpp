@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iterator>
 #include <limits>
 
 #include "platform/posix_signals/stop_signal.h"
@@ -87,7 +86,9 @@ bool ends_the_process(int sig) {
 // on a hangup, even where hangups are ignored, and writes nothing more to it.
 [[noreturn]] void end_without_terminal() {
     g_saved.active = 0;
-    signal(SIGHUP, SIG_DFL);
+    // Where hangups were ignored the default is put back; else the handlers in
+    // place (a sounding speaker's among them) each do their part on the way.
+    if (!g_installed[SIGHUP]) signal(SIGHUP, SIG_DFL);
     raise(SIGHUP);
     _exit(128 + SIGHUP);
 }
@@ -143,7 +144,7 @@ void on_stop_request(int) {
     // discarded and the program runs on. Running again, stopped or not: the
     // terminal is to be taken back, the full screen by the program at its next
     // look, a hidden cursor at once.
-    stop_with_default_action();
+    stop_as(g_previous_tstp);
     if (!g_saved.restore_modes && !g_saved.active) {
         write_raw(g_saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
         g_saved.active = 1;
@@ -461,8 +462,8 @@ bool Terminal::key_waiting() {
     // sequence: it is settled now, so a caller that checks only once (between
     // sounded characters) sees the key at once, not one character later.
     const std::int64_t give_up = now_ms() + decoder_.esc_delay_ms();
-    while (keys_.empty() && decoder_.deadline() && now_ms() <= give_up)
-        read_input(static_cast<int>(std::clamp<std::int64_t>(*decoder_.deadline() - now_ms(), 0, give_up - now_ms())));
+    for (std::int64_t now = now_ms(); keys_.empty() && decoder_.deadline() && now <= give_up; now = now_ms())
+        read_input(static_cast<int>(std::clamp<std::int64_t>(*decoder_.deadline() - now, 0, give_up - now)));
     // A state that reads keys without looking at the mouse (an entry field, a
     // box waiting for a key, a sounding message) lets clicks go by, as a mouse
     // driver that nobody asks does: only where the mouse is now, and what it
