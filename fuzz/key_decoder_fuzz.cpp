@@ -1,5 +1,6 @@
 // The terminal input decoder gives the same events whatever the read
 // boundaries: bytes that arrive together are split into reads of any length.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -247,14 +247,20 @@ struct Place {
     std::string name;
 };
 
+// A directory to reach names through; one that may be searched but not read
+// still takes names.
+int open_directory(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
 FileResult open_place(const std::string& path, Place& place) {
     if (path.empty()) return {ENOENT};
     std::size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     place.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A directory that may be searched but not read still takes names.
-    if (fd < 0 && errno == EACCES) fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = open_directory(dir.c_str());
     if (fd < 0) return {errno};
     place.dir.reset(fd);
     return {};
@@ -306,8 +312,7 @@ FileResult PosixFiles::change_dir(const std::string& path) {
 }
 
 FileResult PosixFiles::hold_start_dir() {
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = open_directory(".");
     if (fd < 0) return {errno};
     if (start_dir_ >= 0) ::close(start_dir_);
     start_dir_ = fd;
@@ -342,6 +347,8 @@ FileResult PosixFiles::list_dir(std::vector<DirEntry>& entries) {
         dirent* d = ::readdir(dir);
         if (d == nullptr) break;
         std::string name = d->d_name;
+        // Hidden names are not listed, so they are not looked at either.
+        if (name[0] == '.' && name != "." && name != "..") continue;
         struct stat st {};
         if (::stat(name.c_str(), &st) != 0) continue;
         // A directory carries the directory attribute alone, whoever may write
@@ -356,7 +363,7 @@ FileResult PosixFiles::list_dir(std::vector<DirEntry>& entries) {
         } else if (name == "..") {
             dotdot = e;
             saw_dotdot = true;
-        } else if (name[0] != '.') {
+        } else {
             found.push_back(std::move(e));
         }
     }

@@ -1,6 +1,5 @@
 #include "screens/messages/message_actions.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -83,20 +82,12 @@ void draw_buttons(Context& ctx) {
     }
 }
 
-// The browser's rows below the message box, from the cells saved when it opened
-// (columns 5-77 from row 3).
-void put_back_browser_bottom(Context& ctx) {
-    constexpr std::size_t kWidth = 73, kFirst = (19 - 3) * kWidth, kCount = 3 * kWidth;
-    ScreenSave rows{};
-    std::copy_n(ctx.screen_save.begin() + kFirst, kCount, rows.begin());
-    ctx.con.restore_rect(5, 19, 77, 21, rows);
-    ctx.memory.browser.bottom_left = false;
-}
-
 Move leave_buttons(Context& ctx) {
     ctx.con.set_window(1, 1, 80, 25);
-    ctx.con.restore_rect(5, 3, 77, 18, ctx.screen_save);
-    if (ctx.memory.browser.bottom_left) put_back_browser_bottom(ctx);
+    // The cells saved when the box opened (columns 5-77 from row 3); with the
+    // browser's rows still below it, those too.
+    ctx.con.restore_rect(5, 3, 77, ctx.memory.browser.bottom_left ? 21 : 18, ctx.screen_save);
+    ctx.memory.browser.bottom_left = false;
     return {State::idle_menu_bar};
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screens/messages/message_box.h"
+#include "screens/messages/message_file.h"
 #include "ui/desktop.h"
 #include "ui/entry_field.h"
 
@@ -13,9 +14,7 @@ namespace {
 
 constexpr int kAreaCols = 63;
 
-bool accepted(std::uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
-}
+bool accepted(std::uint8_t c) { return is_letter_or_digit(c) || c == ' '; }
 
 }  // namespace
 
