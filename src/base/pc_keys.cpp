@@ -6,8 +6,6 @@ namespace pisko {
 
 namespace {
 
-constexpr std::uint16_t kv(int scan, int ch) { return static_cast<std::uint16_t>(scan << 8 | ch); }
-
 // The keys of the US layout, unshifted and shifted, from their first scan code.
 struct KeyRow {
     const char* plain;
@@ -21,7 +19,7 @@ constexpr KeyRow kRows[] = {
     {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
 };
 
-constexpr std::uint8_t kFirstDigitScan = 0x02, kLastDigitRowScan = 0x0D;
+constexpr std::uint8_t kLastDigitRowScan = 0x0D;
 
 struct ByteTables {
     std::array<std::uint16_t, 128> plain{};
@@ -34,19 +32,20 @@ constexpr ByteTables make_tables() {
         for (int i = 0; r.plain[i]; ++i) {
             const int scan = r.first_scan + i;
             const auto p = static_cast<unsigned char>(r.plain[i]), s = static_cast<unsigned char>(r.shifted[i]);
-            t.plain[p] = kv(scan, p);
-            t.plain[s] = kv(scan, s);
+            t.plain[p] = key::value(scan, p);
+            t.plain[s] = key::value(scan, s);
             // Alt with the digit row, - and = has codes of its own (0x78-0x83).
             const int alt_scan = scan <= kLastDigitRowScan ? scan + 0x76 : scan;
-            t.alt[p] = t.alt[s] = kv(alt_scan, 0);
+            t.alt[p] = t.alt[s] = key::value(alt_scan, 0);
         }
     }
     // The shifted digit row as the Croatian layout gives it.
-    const char* croatian = "!\"#$%&/()=";
-    for (int i = 0; croatian[i]; ++i)
-        t.plain[static_cast<unsigned char>(croatian[i])] = kv(kFirstDigitScan + i, croatian[i]);
+    for (char d : std::string_view("1234567890")) {
+        const std::uint16_t shifted = key::shifted_digit(d);
+        t.plain[shifted & 0xFF] = shifted;
+    }
     // Ctrl with a letter: the letter's scan code and the control character.
-    for (int c = 'a'; c <= 'z'; ++c) t.plain[c - 0x60] = kv(t.plain[c] >> 8, c - 0x60);
+    for (int c = 'a'; c <= 'z'; ++c) t.plain[c - 0x60] = key::value(t.plain[c] >> 8, c - 0x60);
     t.plain[0x00] = 0x0300;  // Ctrl+2
     t.plain[0x08] = key::backspace;
     t.plain[0x7F] = key::backspace;  // as most terminals send it
