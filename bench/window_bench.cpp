@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/window/frame_renderer.h"
+#include "platform/text_mode/frame_renderer.h"
+#include "platform/window/font_files.h"
 #include "platform/window/sdl_window.h"
 
 namespace {

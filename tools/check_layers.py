@@ -15,7 +15,8 @@ import sys
 
 # The layers from the bottom up, and what each may include besides itself.
 # "screens/*" and "platform/*" stand for every screen and every backend; they
-# never include one another.
+# never include one another. posix_signals and text_mode are not backends but
+# what several of them share (signals; the text screen drawn in pixels).
 LOW = ["base", "devices", "model", "ui", "signal"]
 ALLOWED = {
     "base": [],
@@ -26,7 +27,8 @@ ALLOWED = {
     "screens/common": LOW,
     "screens/*": LOW + ["screens/common"],
     "platform/posix_signals": ["base", "devices"],
-    "platform/*": ["base", "devices", "platform/posix_signals"],
+    "platform/text_mode": ["base", "devices"],
+    "platform/*": ["base", "devices", "platform/posix_signals", "platform/text_mode"],
     "app": None,  # the top: everything below it
 }
 

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "platform/window/frame_renderer.h"
-#include "platform/window/psf_font.h"
+#include "platform/text_mode/frame_renderer.h"
+#include "platform/text_mode/psf_font.h"
+#include "platform/window/font_files.h"
 
 namespace pisko {
 namespace {
@@ -86,7 +87,7 @@ TEST(PsfFont, RefusesWhatItCannotDraw) {
 
 TEST(PsfFont, LoadNamesTheFileThatFailed) {
     std::string error;
-    EXPECT_FALSE(PsfFont::load("/nonexistent/font.psf.gz", error));
+    EXPECT_FALSE(load_psf_font("/nonexistent/font.psf.gz", error));
     EXPECT_EQ(error, "/nonexistent/font.psf.gz: No such file or directory");
 }
 

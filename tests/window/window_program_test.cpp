@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/psf_font.h"
+#include "platform/text_mode/psf_font.h"
 #include "window/png_reading.h"
 
 namespace pisko {

@@ -1,7 +1,7 @@
 #include "platform/window/sdl_keys.h"
 
 #include "base/pc_keys.h"
-#include "platform/window/utf8.h"
+#include "base/utf8.h"
 
 namespace pisko {
 

@@ -13,7 +13,7 @@
 
 #include "devices/display.h"
 #include "devices/input_device.h"
-#include "platform/window/frame_renderer.h"
+#include "platform/text_mode/frame_renderer.h"
 #include "platform/window/window_script.h"
 
 namespace pisko {

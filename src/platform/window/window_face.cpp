@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/window/font_files.h"
+
 namespace pisko {
 
 WindowRequest take_window_request(std::vector<std::string>& args) {

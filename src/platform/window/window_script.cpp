@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/window/frame_renderer.h"
-#include "platform/window/utf8.h"
+#include "platform/text_mode/frame_renderer.h"
+#include "base/utf8.h"
 
 namespace pisko {
 

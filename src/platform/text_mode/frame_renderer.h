@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "devices/display.h"
-#include "platform/window/psf_font.h"
+#include "platform/text_mode/psf_font.h"
 
 namespace pisko {
 

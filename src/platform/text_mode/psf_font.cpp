@@ -1,12 +1,9 @@
-#include "platform/window/psf_font.h"
+#include "platform/text_mode/psf_font.h"
 
-#include <zlib.h>
-
-#include <cerrno>
 #include <cstring>
 #include <iterator>
 
-#include "platform/window/utf8.h"
+#include "base/utf8.h"
 
 namespace pisko {
 
@@ -16,26 +13,6 @@ std::uint32_t le32(std::string_view b, std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
     return v;
-}
-
-bool read_gzip(const std::string& path, std::string& out, std::string& error) {
-    gzFile f = gzopen(path.c_str(), "rb");  // reads plain files unchanged as well
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    char buf[16384];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) {
-        out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > (8u << 20)) break;  // no console font is this big
-    }
-    int status = 0;
-    const char* message = gzerror(f, &status);
-    const bool ok = n == 0 && out.size() <= (8u << 20);
-    gzclose(f);
-    if (!ok) error = path + ": " + (status != Z_OK ? message : "not a console font");
-    return ok;
 }
 
 }  // namespace
@@ -114,14 +91,6 @@ cut:
     return std::nullopt;
 }
 
-std::optional<PsfFont> PsfFont::load(const std::string& path, std::string& error) {
-    std::string bytes;
-    if (!read_gzip(path, bytes, error)) return std::nullopt;
-    auto font = parse(bytes, error);
-    if (!font) error = path + ": " + error;
-    return font;
-}
-
 const Glyph* PsfFont::find(char32_t code) const {
     auto it = index_.find(code);
     return it == index_.end() ? nullptr : &glyphs_[it->second];
@@ -172,23 +141,6 @@ Glyph GlyphSource::glyph(char32_t code) const {
     box[3] = box[12] = 0x7E;
     for (int r = 4; r < 12; ++r) box[static_cast<std::size_t>(r)] = 0x42;
     return box;
-}
-
-std::vector<std::string> default_font_paths() {
-    return {"/usr/share/consolefonts/Uni2-VGA16.psf.gz", "/usr/share/consolefonts/Lat2-VGA16.psf.gz"};
-}
-
-std::vector<std::string> default_fallback_font_paths() {
-    return {"/usr/share/consolefonts/Unifont-APL8x16.psf.gz"};
-}
-
-std::optional<PsfFont> load_first_font(const std::vector<std::string>& paths, std::string& first_error) {
-    for (const std::string& path : paths) {
-        std::string error;
-        if (auto font = PsfFont::load(path, error)) return font;
-        if (first_error.empty()) first_error = error;
-    }
-    return std::nullopt;
 }
 
 }  // namespace pisko

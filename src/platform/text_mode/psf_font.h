@@ -15,15 +15,12 @@ constexpr int kGlyphHeight = 16;
 // One 8 x 16 glyph: a byte a row, the leftmost pixel in the top bit.
 using Glyph = std::array<std::uint8_t, kGlyphHeight>;
 
-// A console font in PSF format (version 1 or 2, gzipped or not) with its
-// Unicode table. Only 8 x 16 fonts are taken: that is the PC's text cell.
+// A console font in PSF format (version 1 or 2) with its Unicode table. Only 8 x 16 fonts are taken: that is the PC's text cell.
 class PsfFont {
 public:
     // Reads a font from its bytes (already unpacked); an empty optional and
     // the reason in error when they are not an 8 x 16 PSF font with a table.
     static std::optional<PsfFont> parse(std::string_view bytes, std::string& error);
-    // Reads a font file, gunzipping it when it is gzipped.
-    static std::optional<PsfFont> load(const std::string& path, std::string& error);
 
     // The glyph the table gives for a code point, if any.
     const Glyph* find(char32_t code) const;
@@ -47,11 +44,5 @@ public:
 private:
     std::optional<PsfFont> main_, fallback_;
 };
-
-// The console fonts Debian ships, in the order they are tried.
-std::vector<std::string> default_font_paths();
-std::vector<std::string> default_fallback_font_paths();
-// The first of the fonts that loads; first_error says why the first one did not.
-std::optional<PsfFont> load_first_font(const std::vector<std::string>& paths, std::string& first_error);
 
 }  // namespace pisko

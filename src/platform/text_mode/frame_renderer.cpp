@@ -1,4 +1,4 @@
-#include "platform/window/frame_renderer.h"
+#include "platform/text_mode/frame_renderer.h"
 
 #include <algorithm>
 
