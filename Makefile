@@ -64,7 +64,7 @@ run: deps-run $(BUILD_RUN)/CMakeCache.txt
 	./$(BUILD_RUN)/pisko $(ARGS)
 
 # All tests, then all tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then every fuzz target for FUZZ_SECONDS.
+# then every fuzz target for FUZZ_SECONDS, all at once.
 test: build asan man-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -77,14 +77,17 @@ fuzz: deps
 	@[ -f $(BUILD_FUZZ)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPISKO_FUZZ=ON -DPISKO_SANITIZE=ON -DPISKO_TESTS=OFF -DPISKO_BENCH=OFF
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
-	@for t in $(FUZZ_TARGETS); do \
+	@echo "== $(FUZZ_TARGETS): $(FUZZ_SECONDS) s, side by side"; \
+	pids=""; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(BUILD_FUZZ)/corpus/$$t tests/fuzz_corpus/$$t; \
-	  echo "== $$t for $(FUZZ_SECONDS) s"; \
 	  $(BUILD_FUZZ)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -print_final_stats=1 -artifact_prefix=$(BUILD_FUZZ)/$$t- \
-	    $(BUILD_FUZZ)/corpus/$$t tests/fuzz_corpus/$$t 2>$(BUILD_FUZZ)/$$t.log \
-	    || { tail -40 $(BUILD_FUZZ)/$$t.log; exit 1; }; \
-	  grep -E "^stat::number_of_executed_units|cov:" $(BUILD_FUZZ)/$$t.log | tail -2; \
-	done
+	    $(BUILD_FUZZ)/corpus/$$t tests/fuzz_corpus/$$t 2>$(BUILD_FUZZ)/$$t.log & pids="$$pids $$!"; \
+	done; \
+	failed=0; set -- $(FUZZ_TARGETS); for pid in $$pids; do \
+	  t=$$1; shift; \
+	  if wait $$pid; then echo "== $$t"; grep -E "^stat::number_of_executed_units|cov:" $(BUILD_FUZZ)/$$t.log | tail -2; \
+	  else echo "== $$t FAILED"; tail -40 $(BUILD_FUZZ)/$$t.log; failed=1; fi; \
+	done; exit $$failed
 
 asan: deps
 	@[ -f $(BUILD_ASAN)/CMakeCache.txt ] || cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DPISKO_SANITIZE=ON -DPISKO_BENCH=OFF

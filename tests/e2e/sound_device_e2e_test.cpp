@@ -103,7 +103,9 @@ TEST(SoundDeviceE2e, AStopSilencesThePcSpeakerAndShowsTheCursor) {
     p.terminate(SIGTSTP);
     ASSERT_TRUE(p.wait_until([&] { return events().size() == 3; })) << events().size();
     EXPECT_EQ(events(), (std::vector<int>{600, 0, 600}));
-    EXPECT_NE(p.output().find("\x1b[?25h", before), std::string::npos) << "the cursor was not shown while stopped";
+    // The speaker's file may be read before the pty's bytes are: wait for them.
+    EXPECT_TRUE(p.wait_until([&] { return p.output().find("\x1b[?25h", before) != std::string::npos; }))
+        << "the cursor was not shown while stopped";
     p.terminate();
     EXPECT_EQ(p.wait_exit(), 128 + SIGTERM);
     EXPECT_EQ(events().back(), 0);

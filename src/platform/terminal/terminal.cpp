@@ -145,9 +145,11 @@ void on_stop_request(int) {
     // terminal is to be taken back, the full screen by the program at its next
     // look, a hidden cursor at once.
     stop_as(g_previous_tstp);
+    // Marked as taken before the cursor is hidden, so an ending signal at any
+    // point after this shows it again.
     if (!g_saved.restore_modes && !g_saved.active) {
-        write_raw(g_saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
         g_saved.active = 1;
+        write_raw(g_saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
     }
     g_continued = 1;
     WakePipe::notify();
@@ -188,6 +190,9 @@ void install_stop_handlers() {
     sa.sa_handler = on_continue;
     sigaction(SIGCONT, &sa, &g_previous_cont);
     sa.sa_handler = on_stop_request;
+    // An ending signal waits for the stop handler to finish: caught halfway,
+    // its own give-back would find the terminal in neither state.
+    sigfillset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, nullptr);
 }
 
