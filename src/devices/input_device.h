@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace pisko {
 
-// A mouse report in grid cells (1-based) with the buttons held (bit 0 left, bit 1 right).
+// A pointer report in grid cells (1-based) with the buttons held (bit 0 left, bit 1 right).
 struct MouseReport {
     int col = 1;
     int row = 1;
@@ -12,21 +13,56 @@ struct MouseReport {
     bool operator==(const MouseReport&) const = default;
 };
 
-// Keys as PC key values (scan code * 256 + character) and mouse reports, in arrival order.
+// One thing that happened at a face, as its backend saw it. Nothing is kept
+// or dropped by the backend: what a PC keeps of it (its keyboard buffer, the
+// clicks a mouse driver loses) is decided by the program's input queue.
+struct InputEvent {
+    enum class Kind : std::uint8_t {
+        key,      // a PC key value (scan code * 256 + character)
+        pointer,  // where the pointer is and the buttons held after this report
+        brk,      // Ctrl-Break (Ctrl-C)
+        close,    // the user asked to close the face (a window's close button)
+        wake,     // nothing to take, but look again: resized, continued after a stop
+    };
+    Kind kind = Kind::key;
+    std::int64_t at_ms = 0;  // when it came, on the source's clock (now_ms())
+    std::uint16_t key = 0;
+    MouseReport pointer{};
+    bool operator==(const InputEvent&) const = default;
+};
+
+// A face's keyboard and pointer as a source of raw, timestamped events.
+//
+//   loop:  take(events)            what came since the last take, oldest first
+//          ... the program runs its rules on them ...
+//          wait(deadline)          nothing for the program: sleep until more may have come
+//
+// The time is the source's own monotonic clock in ms (a test's virtual clock
+// for a fake); the program passes deadlines on it and never reads the time
+// inside its rules.
 class InputDevice {
 public:
     virtual ~InputDevice() = default;
-    // True when a key can be read; never sleeps longer than the wait that
-    // tells a lone Esc from the start of a key's sequence.
-    virtual bool key_waiting() = 0;
-    // Sleeps, with no timeout, until input comes that was not there at the last
-    // look (a key, a mouse report, a break, a resize, the program continued
-    // after a stop) or a pending Esc is to be decided.
-    virtual void wait_for_input() = 0;
-    // Removes and returns the next key; only called after key_waiting() said yes.
-    virtual std::uint16_t read_key() = 0;
-    // The oldest mouse report not yet taken, if any.
-    virtual std::optional<MouseReport> next_mouse_report() = 0;
+
+    // The clock the events are stamped with.
+    virtual std::int64_t now_ms() { return 0; }
+    // Appends every event that has come since the last take, oldest first.
+    // Does not sleep, except to finish a key whose bytes are still arriving
+    // (a terminal's Esc is told from a sequence only by the gap after it).
+    virtual void take(std::vector<InputEvent>& /*events*/) {}
+    // Sleeps until an event may have come (input, a signal that woke the
+    // program) or until deadline_ms on now_ms()'s clock, if one is given.
+    virtual void wait(std::optional<std::int64_t> /*deadline_ms*/) {}
+    // Asked between the slices of a sound, which takes no input: true when
+    // the user has asked to close the face (take() delivers the close too).
+    virtual bool close_requested() { return false; }
+
+    // The previous interface, kept while the faces move over; the three
+    // above become pure when it goes.
+    virtual bool key_waiting() { return false; }
+    virtual void wait_for_input() {}
+    virtual std::uint16_t read_key() { return 0; }
+    virtual std::optional<MouseReport> next_mouse_report() { return std::nullopt; }
 };
 
 }  // namespace pisko

@@ -239,7 +239,7 @@ bool truecolor() {
     return c && (std::string_view(c) == "truecolor" || std::string_view(c) == "24bit");
 }
 
-std::int64_t now_ms() {
+std::int64_t steady_now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -403,7 +403,7 @@ void Terminal::read_input(int wait_ms) {
     // Input that was already waiting when the program comes back from a while
     // of not looking (a sound) came meanwhile, as does the rest of a backlog too
     // big for one read.
-    const bool came_meanwhile = ready > 0 && (now_ms() - last_look_ms_ > kBusyMs || backlog_);
+    const bool came_meanwhile = ready > 0 && (steady_now_ms() - last_look_ms_ > kBusyMs || backlog_);
     backlog_ = false;
     if (ready == 0 && wait_ms > 0) ready = poll(&p, 1, wait_ms);
     if (ready > 0) {
@@ -411,13 +411,13 @@ void Terminal::read_input(int wait_ms) {
         if (p.revents & POLLIN) {
             char buf[4096];
             n = ::read(in_fd_, buf, sizeof buf);
-            if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now_ms());
+            if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), steady_now_ms());
             backlog_ = came_meanwhile && n == static_cast<ssize_t>(sizeof buf);
         }
         bool failed = n < 0 && errno != EINTR && errno != EAGAIN;
         if (n <= 0 && (failed || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) end_without_terminal();
     }
-    decoder_.settle(now_ms());
+    decoder_.settle(steady_now_ms());
     take_decoded();
     if (came_meanwhile) {
         // Clicks made meanwhile were never seen by a polled mouse: only where it
@@ -427,7 +427,7 @@ void Terminal::read_input(int wait_ms) {
         // so a key held down through sounds does not go on sounding for minutes.
         if (keys_.size() > kTypeAheadKeys) keys_.resize(kTypeAheadKeys);
     }
-    last_look_ms_ = now_ms();
+    last_look_ms_ = steady_now_ms();
 }
 
 void Terminal::take_decoded() {
@@ -466,8 +466,8 @@ bool Terminal::key_waiting() {
     // An Esc that came while nobody read may be the Esc key or the start of a
     // sequence: it is settled now, so a caller that checks only once (between
     // sounded characters) sees the key at once, not one character later.
-    const std::int64_t give_up = now_ms() + decoder_.esc_delay_ms();
-    for (std::int64_t now = now_ms(); keys_.empty() && decoder_.deadline() && now <= give_up; now = now_ms())
+    const std::int64_t give_up = steady_now_ms() + decoder_.esc_delay_ms();
+    for (std::int64_t now = steady_now_ms(); keys_.empty() && decoder_.deadline() && now <= give_up; now = steady_now_ms())
         read_input(static_cast<int>(std::clamp<std::int64_t>(*decoder_.deadline() - now, 0, give_up - now)));
     // A state that reads keys without looking at the mouse (an entry field, a
     // box waiting for a key, a sounding message) lets clicks go by, as a mouse
@@ -494,11 +494,11 @@ void Terminal::wait_for_input() {
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {WakePipe::read_fd(), POLLIN, 0}};
     int timeout = -1;
     if (auto deadline = decoder_.deadline())
-        timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - now_ms(), 0, std::numeric_limits<int>::max()));
+        timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - steady_now_ms(), 0, std::numeric_limits<int>::max()));
     poll(fds, 2, timeout);
     if (fds[1].revents) WakePipe::drain();
     // Input that woke the wait came while the program looked.
-    last_look_ms_ = now_ms();
+    last_look_ms_ = steady_now_ms();
     read_input(0);
     arrived_ = false;
 }
