@@ -41,7 +41,14 @@ public:
     // Puts contents under the name so that the old file stays whole until the
     // new one is complete: a new file in the same directory, every write, the
     // sync and the close checked, then a rename over the name. A symlink is
-    // replaced as a name; its target is never written.
+    // followed, as editors do, and the file it names is replaced in its own
+    // directory; a link to a directory, a loop or a link into a missing
+    // directory fails to open, and so does a link in a sticky directory that
+    // anyone may write to unless it is the user's or the directory owner's.
+    // A file the user may not write is refused. Where a new file would lose
+    // the old one's owner or group, or its other hard links, the file is
+    // written where it stands instead, its old text kept aside until the new
+    // one is on disk and put back if the writing fails.
     virtual FileResult replace_file(const std::string& path, std::string_view contents) = 0;
     // Absolute, "/" separated; a removed current directory keeps its last name
     // with " (deleted)" after it; empty when the directory has no name at all.

@@ -13,7 +13,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pisko {
@@ -90,7 +92,7 @@ FileResult read_at(int dir, const std::string& name, const FileSink& take) {
 
 // A name in the directory that the browser never lists (it hides dot-names)
 // and that nothing else uses.
-std::string temporary_name() {
+std::string temporary_name(const char* suffix = ".tmp") {
     unsigned char bytes[6] = {};
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         auto seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(bytes));
@@ -99,7 +101,7 @@ std::string temporary_name() {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string name = ".pisko-";
     for (unsigned char b : bytes) name += digits[b % 36];
-    return name + ".tmp";
+    return name + suffix;
 }
 
 // The new file under construction: unnamed where the file system allows it, so
@@ -177,18 +179,86 @@ FileResult put_unnamed_in_place(int dir, const NewFile& file, const std::string&
     return {WEXITSTATUS(status)};
 }
 
-// For a directory that cannot take a new file: the old file is overwritten
-// where it stands. Every step is still checked, but a failure part way leaves
-// the file changed.
-FileResult write_in_place(int dir, const std::string& name, std::string_view contents) {
-    Fd fd(::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return {errno};
-    FileResult result = check_regular(fd.get());
-    if (result.ok()) result = write_all(fd.get(), contents);
-    if (result.ok() && ::ftruncate(fd.get(), static_cast<off_t>(contents.size())) != 0) result = {errno};
-    if (result.ok()) result = sync(fd.get());
-    FileResult closed = fd.close();
-    return result.ok() ? closed : result;
+// A directory to reach names through; one that may be searched but not read
+// still takes names.
+int open_directory_at(int at, const char* path) {
+    int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+int open_directory(const char* path) { return open_directory_at(AT_FDCWD, path); }
+
+// The file a save writes: the named one, or the file a symlink there names,
+// as an editor follows it, so that a link kept by a dotfile manager stays a
+// link and its target gets the text.
+struct Target {
+    Fd opened;            // a directory that a link led to, once there is one
+    int dir = -1;         // the directory the file is in
+    std::string name;     // its name there
+    bool exists = false;  // a regular file stands there; st describes it
+    struct stat st {};
+};
+
+// The kernel gives up on the same number of links in a row.
+constexpr int kMostLinks = 40;
+
+// A link in a sticky directory that anyone may write to is followed only when
+// it belongs to the user or to the directory's owner, as the kernel's
+// protected_symlinks rule has it: a link planted in a shared directory by
+// someone else must not send a save elsewhere.
+bool may_follow(int dir, const struct stat& link) {
+    struct stat d {};
+    if (::fstat(dir, &d) != 0) return false;
+    if ((d.st_mode & S_ISVTX) == 0 || (d.st_mode & S_IWOTH) == 0) return true;
+    return link.st_uid == ::geteuid() || link.st_uid == d.st_uid;
+}
+
+FileResult read_link(int dir, const std::string& name, std::string& aim) {
+    std::vector<char> buffer(PATH_MAX + 1);
+    ssize_t n = ::readlinkat(dir, name.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return {errno};
+    if (static_cast<std::size_t>(n) >= buffer.size()) return {ENAMETOOLONG};
+    aim.assign(buffer.data(), static_cast<std::size_t>(n));
+    return {};
+}
+
+FileResult find_target(int dir, const std::string& name, Target& t) {
+    t.dir = dir;
+    t.name = name;
+    for (int links = 0;; ++links) {
+        if (t.name.empty() || t.name == "." || t.name == "..") return {EISDIR};
+        if (::fstatat(t.dir, t.name.c_str(), &t.st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A dangling link into a directory that exists creates its file, as
+            // a shell's redirection does.
+            if (errno == ENOENT) return {};
+            return {errno};
+        }
+        if (!S_ISLNK(t.st.st_mode)) break;
+        if (links == kMostLinks) return {ELOOP};
+        if (!may_follow(t.dir, t.st)) return {EACCES};
+        std::string aim;
+        if (FileResult read = read_link(t.dir, t.name, aim); !read.ok()) return read;
+        if (aim.empty()) return {ENOENT};
+        // A link ending in a slash can only name a directory.
+        if (aim.back() == '/') return {EISDIR};
+        std::size_t slash = aim.rfind('/');
+        if (slash == std::string::npos) {
+            t.name = aim;
+            continue;
+        }
+        const std::string where = slash == 0 ? "/" : aim.substr(0, slash);
+        int fd = open_directory_at(t.dir, where.c_str());
+        if (fd < 0) return {errno};
+        t.opened.reset(fd);
+        t.dir = fd;
+        t.name = aim.substr(slash + 1);
+    }
+    if (S_ISDIR(t.st.st_mode)) return {EISDIR};
+    // A pipe or a device is no message file.
+    if (!S_ISREG(t.st.st_mode)) return {EINVAL};
+    t.exists = true;
+    return {};
 }
 
 // The mode of the new file: the old regular file's read and write bits, and
@@ -201,26 +271,32 @@ FileResult set_mode(int fd, const struct stat* old) {
     return {};
 }
 
-FileResult replace_at(int dir, const std::string& name, std::string_view contents) {
-    if (name.empty() || name == "." || name == "..") return {EISDIR};
-    struct stat old {};
-    bool had_regular = false;
-    if (::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(old.st_mode)) return {EISDIR};
-        // A pipe or a device is no message file; a symlink is replaced as a name.
-        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return {EINVAL};
-        had_regular = S_ISREG(old.st_mode);
-    } else if (errno != ENOENT) {
-        return {errno};
-    }
+// The new file gets the old one's owner and group; false when the user may
+// not give them (another user's file, a group the user is not in).
+bool take_owner(int fd, const struct stat& old) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (st.st_uid == old.st_uid && st.st_gid == old.st_gid) return true;
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
 
+// The replace proper: a new file, complete and synced, renamed over the name.
+// keep_in_place is set, and nothing done, where the old file's owner and
+// group could not be kept or the directory takes no new file.
+FileResult replace_with_new(int dir, const std::string& name, const struct stat* old, std::string_view contents,
+                            bool& keep_in_place) {
     NewFile file;
     FileResult result = create_new_file(dir, file);
     if (!result.ok()) {
-        if ((result.error == EACCES || result.error == EPERM) && had_regular) return write_in_place(dir, name, contents);
+        keep_in_place = (result.error == EACCES || result.error == EPERM) && old != nullptr;
         return result;
     }
-    result = set_mode(file.fd.get(), had_regular ? &old : nullptr);
+    if (old != nullptr && !take_owner(file.fd.get(), *old)) {
+        keep_in_place = true;
+        if (!file.name.empty()) ::unlinkat(dir, file.name.c_str(), 0);
+        return {EPERM};
+    }
+    result = set_mode(file.fd.get(), old);
     if (result.ok()) result = write_all(file.fd.get(), contents);
     if (result.ok()) result = sync(file.fd.get());
     if (file.name.empty()) {
@@ -241,19 +317,150 @@ FileResult replace_at(int dir, const std::string& name, std::string_view content
     return {};
 }
 
+FileResult write_all_at(int fd, const char* data, std::size_t size, off_t at) {
+    for (std::size_t done = 0; done < size;) {
+        ssize_t n = ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {errno};
+        if (n == 0) return {EIO};
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// Copies everything from the start of one descriptor to the start of
+// another, cuts the copy to length there and syncs it.
+FileResult copy_whole(int from, int to) {
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {errno};
+        if (n == 0) break;
+        if (FileResult w = write_all_at(to, buffer, static_cast<std::size_t>(n), at); !w.ok()) return w;
+        at += n;
+    }
+    if (::ftruncate(to, at) != 0) return {errno};
+    return sync(to);
+}
+
+// The old text while a file is written where it stands: a hidden file beside
+// it, which a kill part way leaves behind with the old text in it, or, where
+// the directory takes no new file, a copy in memory.
+class Backup {
+public:
+    explicit Backup(int dir) : dir_(dir) {}
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+
+    FileResult take(int file) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = temporary_name(".bak");
+            int fd = ::openat(dir_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0 && (errno == EACCES || errno == EPERM)) return take_in_memory(file);
+            if (fd < 0) return {errno};
+            fd_.reset(fd);
+            name_ = name;
+            FileResult copied = copy_whole(file, fd);
+            if (!copied.ok()) remove();
+            if (copied.ok()) ::fsync(dir_);
+            return copied;
+        }
+        return {EEXIST};
+    }
+    // Puts the old text back; true when it is whole again.
+    bool put_back(int file) {
+        if (fd_.get() >= 0) return copy_whole(fd_.get(), file).ok();
+        return write_all_at(file, bytes_.data(), bytes_.size(), 0).ok() &&
+               ::ftruncate(file, static_cast<off_t>(bytes_.size())) == 0 && sync(file).ok();
+    }
+    void remove() {
+        if (name_.empty()) return;
+        ::unlinkat(dir_, name_.c_str(), 0);
+        name_.clear();
+    }
+
+private:
+    FileResult take_in_memory(int file) {
+        struct stat st {};
+        if (::fstat(file, &st) != 0) return {errno};
+        try {
+            bytes_.reserve(static_cast<std::size_t>(st.st_size));
+        } catch (const std::exception&) {
+            return {ENOMEM};
+        }
+        char buffer[65536];
+        for (off_t at = 0;;) {
+            ssize_t n = ::pread(file, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return {errno};
+            if (n == 0) return {};
+            bytes_.append(buffer, static_cast<std::size_t>(n));
+            at += n;
+        }
+    }
+
+    int dir_;
+    Fd fd_;
+    std::string name_;
+    std::string bytes_;
+};
+
+// Writes the file where it stands, so that every hard link to it sees the new
+// text and its owner, group and mode stay: the old text is copied aside
+// first and put back if the writing fails, and the copy is removed once the
+// new text is on disk. A file the user may write but not read cannot be
+// copied; it is written without a copy.
+FileResult write_in_place(int dir, const std::string& name, std::string_view contents) {
+    Fd fd(::openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const bool readable = fd.get() >= 0;
+    if (!readable && errno == EACCES) fd.reset(::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return {errno};
+    FileResult result = check_regular(fd.get());
+    if (!result.ok()) return result;
+    Backup backup(dir);
+    if (readable) {
+        if (result = backup.take(fd.get()); !result.ok()) return result;
+    }
+    result = write_all(fd.get(), contents);
+    if (result.ok() && ::ftruncate(fd.get(), static_cast<off_t>(contents.size())) != 0) result = {errno};
+    if (result.ok()) result = sync(fd.get());
+    if (!result.ok()) {
+        // Where the old text cannot be put back whole, its copy stays beside it.
+        if (readable && backup.put_back(fd.get())) backup.remove();
+        return result;
+    }
+    // The new text is on disk; a close that fails still counts, and the copy stays.
+    if (result = fd.close(); result.ok()) backup.remove();
+    return result;
+}
+
+// Replaces the file, or writes it in place where a new file would lose
+// something: its owner or group, the other names of a hard-linked file, or a
+// directory that takes no new file.
+FileResult replace_at(int dir, const std::string& name, std::string_view contents) {
+    Target target;
+    if (FileResult found = find_target(dir, name, target); !found.ok()) return found;
+    if (target.exists) {
+        // A file the user may not write (read-only, or another's) is refused,
+        // not replaced under them.
+        if (::faccessat(target.dir, target.name.c_str(), W_OK, AT_EACCESS) != 0) return {errno};
+        if (target.st.st_nlink > 1) return write_in_place(target.dir, target.name, contents);
+    }
+    bool keep_in_place = false;
+    FileResult result =
+        replace_with_new(target.dir, target.name, target.exists ? &target.st : nullptr, contents, keep_in_place);
+    if (keep_in_place) return write_in_place(target.dir, target.name, contents);
+    return result;
+}
+
 // The directory of a path, opened, and the last name in it.
 struct Place {
     Fd dir;
     std::string name;
 };
-
-// A directory to reach names through; one that may be searched but not read
-// still takes names.
-int open_directory(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return fd;
-}
 
 FileResult open_place(const std::string& path, Place& place) {
     if (path.empty()) return {ENOENT};
