@@ -1,21 +1,17 @@
-// pisko.cfg as start-up reads it: any bytes give usable values, read from the
+// pisko.cfg as start-up loads it: any bytes give usable values, read from the
 // file's start only, and what is then on disk reads back as the same values.
+// The text format alone is parameter_text_fuzz.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "app/parameter_file.h"
 #include "fakes/fake_devices.h"
 #include "screens/common/context.h"
+#include "screens/common/parameter_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (auto values = pisko::parse_parameter_file(bytes)) {
-        auto again = pisko::parse_parameter_file(pisko::parameter_file_text(values->frequency_hz, values->unit_ms));
-        if (!again || again->frequency_hz != values->frequency_hz || again->unit_ms != values->unit_ms) std::abort();
-    }
-
     pisko::FakeDevices fake;
     pisko::Context ctx(fake.devices());
     fake.files.add_file("/pisko.cfg", bytes);

@@ -7,6 +7,9 @@ count as folders of their own) and fails when
   - two or more folders include each other, directly or round a loop, or
   - a folder includes one that the layer table below does not allow it.
 
+Only main/, which wires the real devices, reaches the backends of platform/;
+app/ and everything below it know the devices by their interfaces alone.
+
 Usage: check_layers.py [SOURCE_ROOT]   (default: src)
 """
 import os
@@ -14,9 +17,10 @@ import re
 import sys
 
 # The layers from the bottom up, and what each may include besides itself.
-# "screens/*" and "platform/*" stand for every screen and every backend; they
-# never include one another. posix_signals and text_mode are not backends but
-# what several of them share (signals; the text screen drawn in pixels).
+# "screens/*" and "platform/*" stand for every screen and every backend; a
+# screen never includes another screen, nor a backend another backend.
+# posix_signals and text_mode are not backends but what several of them share
+# (signals; the text screen drawn in pixels).
 LOW = ["base", "devices", "model", "ui", "signal"]
 ALLOWED = {
     "base": [],
@@ -26,10 +30,11 @@ ALLOWED = {
     "signal": ["base", "devices", "model", "ui"],
     "screens/common": LOW,
     "screens/*": LOW + ["screens/common"],
+    "app": LOW + ["screens/common", "screens/*"],  # the state table and start-up; no backend
     "platform/posix_signals": ["base", "devices"],
     "platform/text_mode": ["base", "devices"],
     "platform/*": ["base", "devices", "platform/posix_signals", "platform/text_mode"],
-    "app": None,  # the top: everything below it
+    "main": None,  # the top: everything, the backends included
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -49,6 +54,13 @@ def rule_for(folder):
     if top + "/*" in ALLOWED and "/" in folder:
         return top + "/*"
     return None
+
+
+def may_include(allowed, target):
+    if target in allowed:
+        return True
+    top = target.split("/")[0]
+    return "/" in target and top + "/*" in allowed
 
 
 def include_graph(root):
@@ -114,7 +126,7 @@ def main():
         if allowed is None:
             continue
         for target in sorted(edges[source]):
-            if target not in allowed:
+            if not may_include(allowed, target):
                 faults.append(f"{source} may not include {target}  ({edges[source][target]})")
     for source in sorted(edges):
         if edges[source]:

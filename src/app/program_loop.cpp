@@ -2,11 +2,12 @@
 
 #include <array>
 
-#include "app/disk_errors.h"
-#include "app/leaving.h"
 #include "screens/chart/chart.h"
+#include "screens/disk_errors/disk_errors.h"
 #include "screens/hangman/hangman.h"
 #include "screens/info/info_boxes.h"
+#include "screens/leaving/leaving.h"
+#include "screens/menu_bar/menu_bar.h"
 #include "screens/messages/file_browser.h"
 #include "screens/messages/files_menu.h"
 #include "screens/messages/message_actions.h"
@@ -14,7 +15,6 @@
 #include "screens/messages/message_saving.h"
 #include "screens/params/parameter_entry.h"
 #include "screens/params/parameters_menu.h"
-#include "ui/menu_bar.h"
 
 namespace pisko {
 

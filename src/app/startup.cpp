@@ -4,9 +4,9 @@
 #include <ctime>
 #include <optional>
 
-#include "app/leaving.h"
-#include "app/parameter_file.h"
 #include "app/program_loop.h"
+#include "screens/common/parameter_file.h"
+#include "screens/leaving/leaving.h"
 #include "ui/desktop.h"
 
 namespace pisko {

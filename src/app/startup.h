@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program_end.h"
 #include "screens/common/context.h"
+#include "screens/common/program_end.h"
 
 namespace pisko {
 

@@ -227,7 +227,7 @@ TEST(Browser, DriveEntryKnowsOnlyDriveC) {
         s.fake.input.keys({key::alt_d, k});
         EXPECT_FALSE(s.browse());
         ASSERT_EQ(s.shots.size(), 2u);
-        EXPECT_EQ(s.ctx.disk_error_context, 2);
+        EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::browser_drive);
         EXPECT_EQ(s.text(25, 6, 2), "C ");
         EXPECT_EQ(s.text(25, 7, 9), "\\poruke\\ ");
         EXPECT_EQ(s.ctx.con.cursor_shape(), 0);

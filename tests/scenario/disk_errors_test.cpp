@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "app/disk_errors.h"
 #include "screens/common/disk_error_record.h"
+#include "screens/disk_errors/disk_errors.h"
 #include "screens/messages/file_browser.h"
 #include "support/session.h"
 #include "ui/desktop.h"
@@ -98,7 +98,7 @@ TEST(DiskErrors, DriveThatCannotBeReadShowsTheTextAtTheDriveLetterUntilItCan) {
         EXPECT_EQ(s.text(8, 6, 22), "Disk           : C    ");
         EXPECT_EQ(s.text(25, 7, 12), "\\home\\user\\ ");
         EXPECT_EQ(s.text(11, 9, 1), ".");
-        EXPECT_EQ(s.ctx.disk_error_context, 2);
+        EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::browser_drive);
     }
 }
 
@@ -149,7 +149,7 @@ TEST(DiskErrors, FailingParameterSaveOnLeavingShowsTheRedBoxAndEndsInTheStartDir
 TEST(DiskErrors, TheFlagKeepsItsLastValue) {
     // After pisko.cfg was written at start-up, a failing load ends the program as a failing save would.
     DiskSession s;
-    ASSERT_EQ(s.ctx.disk_error_context, 1);
+    ASSERT_EQ(s.ctx.disk_error_context, DiskErrorContext::parameter_file);
     s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::read ? EIO : 0; };
     s.load("msg");
     s.fake.input.key(key::enter);
@@ -167,7 +167,7 @@ TEST(DiskErrors, TheFlagKeepsItsLastValue) {
 
 TEST(DiskErrors, WhileAMessageIsSavedTheTextStandsOnTheNameRowAndTheNameIsAskedAgain) {
     DiskSession s;
-    s.ctx.disk_error_context = 0;
+    s.ctx.disk_error_context = DiskErrorContext::message;
     Console& con = s.ctx.con;
     con.set_window(5, 20, 75, 22);
     draw_frame(con, 70, 3);
@@ -187,13 +187,13 @@ TEST(DiskErrors, WhileAMessageIsSavedTheTextStandsOnTheNameRowAndTheNameIsAskedA
     EXPECT_EQ(s.text(74, 21, 1), "\xB3");
     EXPECT_EQ(s.bells(), 1);
     EXPECT_FALSE(s.ctx.pending_scan_code);
-    EXPECT_EQ(s.ctx.disk_error_context, 0);
+    EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::message);
 }
 
 TEST(DiskErrors, WithTheFlagAtZeroABrowserErrorGoesToTheFileNameEntry) {
     DiskSession s;
     const CellGrid desktop_grid = s.ctx.con.grid;
-    s.ctx.disk_error_context = 0;
+    s.ctx.disk_error_context = DiskErrorContext::message;
     s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::read ? EIO : 0; };
     s.load("msg");
     s.fake.input.key(key::enter);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/parameter_file.h"
 #include "app/program_loop.h"
+#include "screens/common/parameter_file.h"
 #include "screens/hangman/hangman.h"
 #include "support/session.h"
 #include "ui/desktop.h"

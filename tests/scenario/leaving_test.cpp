@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/leaving.h"
+#include "screens/leaving/leaving.h"
 #include "support/session.h"
 
 namespace pisko::test {

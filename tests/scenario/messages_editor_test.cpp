@@ -82,7 +82,7 @@ TEST(MessageEditor, Typing) {
 
 TEST(MessageEditor, DrawsTheBoxAndHandsOverToTheButtons) {
     EditorSession s;
-    s.ctx.disk_error_context = 2;
+    s.ctx.disk_error_context = DiskErrorContext::browser_drive;
     s.ctx.memory.actions.focus = ActionFocus::izlaz;
     std::string hint;
     int shape_while_typing = -1;
@@ -95,7 +95,7 @@ TEST(MessageEditor, DrawsTheBoxAndHandsOverToTheButtons) {
     EXPECT_EQ(hint, "<Enter> za kraj unosenja poruke!!");
     EXPECT_EQ(shape_while_typing, 1);
     EXPECT_EQ(s.ctx.con.cursor_shape(), 0);
-    EXPECT_EQ(s.ctx.disk_error_context, 0);
+    EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::message);
     EXPECT_EQ(s.ctx.memory.actions.focus, ActionFocus::signaliziraj);
     EXPECT_TRUE(s.ctx.memory.actions.focus_used);
     EXPECT_EQ(s.ctx.con.window(), (Rect{5, 3, 75, 17}));

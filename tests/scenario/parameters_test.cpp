@@ -4,8 +4,8 @@
 #include <optional>
 #include <sstream>
 
-#include "app/parameter_file.h"
 #include "app/program_loop.h"
+#include "screens/common/parameter_file.h"
 #include "screens/params/parameter_entry.h"
 #include "screens/params/parameters_menu.h"
 #include "support/session.h"

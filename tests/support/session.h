@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "app/parameter_file.h"
-#include "app/program_end.h"
 #include "app/program_loop.h"
 #include "app/startup.h"
 #include "base/keys.h"
 #include "fakes/fake_devices.h"
 #include "screens/common/context.h"
+#include "screens/common/parameter_file.h"
+#include "screens/common/program_end.h"
 
 namespace pisko::test {
 

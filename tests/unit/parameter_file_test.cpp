@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "app/parameter_file.h"
+#include "screens/common/parameter_file.h"
 #include "support/session.h"
 
 namespace pisko::test {
@@ -83,7 +83,7 @@ TEST(ParameterFile, IsReadFromAndWrittenToTheStartDirectory) {
     save_parameters(s.ctx);
     EXPECT_EQ(s.fake.files.files.at("/home/user/pisko.cfg"), "[Pisko ver. 1.0T]\nFq(Hz)=650\nsgnl(delay)=70");
     EXPECT_FALSE(s.fake.files.files.count("/pisko.cfg"));
-    EXPECT_EQ(s.ctx.disk_error_context, 1);
+    EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::parameter_file);
 }
 
 TEST(ParameterFile, SavingDoesNotUpdateTheCopies) {

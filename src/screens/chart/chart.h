@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "base/states.h"
 #include "screens/common/context.h"
+#include "screens/common/states.h"
 
 namespace pisko {
 

@@ -10,6 +10,14 @@
 
 namespace pisko {
 
+// What the program is doing on a disk, so the disk-error recovery knows where
+// to go on. Each value is set before its operation and kept after it.
+enum class DiskErrorContext : std::uint8_t {
+    message,         // the editor was opened: an error belongs to saving the message
+    parameter_file,  // pisko.cfg is being written: the program cannot go on
+    browser_drive,   // the browser is reading the drive the user chose
+};
+
 // The whole program's state: the console and devices, the signal parameters,
 // the text that gets sounded, and what the screens keep.
 struct Context : Io {
@@ -18,7 +26,7 @@ struct Context : Io {
     Parameters params;
     SignalText text;
     StartPlace start;
-    std::uint8_t disk_error_context = 0;
+    DiskErrorContext disk_error_context = DiskErrorContext::message;
     bool disk_hook_installed = false;  // from the end of the interactive start-up on
     ScreenMemory memory;
 };

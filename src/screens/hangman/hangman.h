@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/states.h"
 #include "screens/common/context.h"
+#include "screens/common/states.h"
 
 namespace pisko {
 

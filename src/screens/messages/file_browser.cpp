@@ -137,7 +137,7 @@ std::string enter_name(Context& ctx, std::string_view label) {
 
 Move drive_entry(Context& ctx) {
     Console& con = ctx.con;
-    ctx.disk_error_context = 2;
+    ctx.disk_error_context = DiskErrorContext::browser_drive;
     con.goto_xy(kValueCol, kDriveRow);
     con.set_text_color(kBlue);
     con.set_cursor_shape(kCursorSolid);

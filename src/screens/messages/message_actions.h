@@ -1,6 +1,6 @@
 #pragma once
-#include "base/states.h"
 #include "screens/common/context.h"
+#include "screens/common/states.h"
 
 namespace pisko {
 

@@ -20,7 +20,7 @@ bool accepted(std::uint8_t c) { return is_letter_or_digit(c) || c == ' '; }
 
 Move open_message_editor(Context& ctx) {
     Console& con = ctx.con;
-    ctx.disk_error_context = 0;
+    ctx.disk_error_context = DiskErrorContext::message;
     con.set_back_color(7);
     con.set_text_color(0);
     mark_status_open(con);

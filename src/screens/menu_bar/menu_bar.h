@@ -1,5 +1,5 @@
 #pragma once
-#include "base/states.h"
+#include "screens/common/states.h"
 #include "ui/io.h"
 
 namespace pisko {

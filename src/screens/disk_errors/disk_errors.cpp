@@ -1,7 +1,6 @@
-#include "app/disk_errors.h"
+#include "screens/disk_errors/disk_errors.h"
 
-#include "app/parameter_file.h"
-#include "app/program_end.h"
+#include "screens/common/parameter_file.h"
 
 namespace pisko {
 
@@ -9,11 +8,11 @@ Move disk_error_recovery(Context& ctx) {
     Console& con = ctx.con;
     const std::string& text = ctx.memory.disk_error_text;
     switch (ctx.disk_error_context) {
-        case 1:
+        case DiskErrorContext::parameter_file:
             // The parameter file was being written: the program cannot go on.
             mouse_reset(ctx);
             config_error_screen(ctx);
-        case 2: {
+        case DiskErrorContext::browser_drive: {
             // A drive was being read in the browser: the text stands at the drive letter.
             con.goto_xy(21, 4);
             con.put_text(text);
@@ -29,6 +28,7 @@ Move disk_error_recovery(Context& ctx) {
             con.set_text_color(0);
             return {State::show_directory_screen};
         }
+        case DiskErrorContext::message:
         default: {
             // A message was being saved: the text goes on the file-name row, then the name is asked again.
             const std::string blanks(66, ' ');
@@ -43,16 +43,6 @@ Move disk_error_recovery(Context& ctx) {
             return {State::message_name_entry};
         }
     }
-}
-
-void config_error_screen(Context& ctx) {
-    Console& con = ctx.con;
-    beep(ctx);
-    black_screen_at_start_place(ctx);
-    con.set_cursor_shape(0);
-    show_parameter_file_error(ctx);
-    black_screen_at_start_place(ctx);
-    throw ProgramEnd{1, {}};
 }
 
 }  // namespace pisko

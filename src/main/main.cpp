@@ -12,8 +12,8 @@
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminfo.h"
 #if PISKO_WINDOW
-#include "app/program_end.h"
 #include "platform/window/window_face.h"
+#include "screens/common/program_end.h"
 #endif
 
 int main(int argc, char** argv) {

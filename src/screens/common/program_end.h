@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "screens/common/context.h"
+
 namespace pisko {
 
 // Ends the program: thrown from where the end is decided and caught in main,
@@ -10,5 +12,12 @@ struct ProgramEnd {
     // Text the user must still read after the terminal is given back.
     std::string farewell;
 };
+
+// Makes the start directory current again, as every end of the program does.
+void return_to_start_place(Context& ctx);
+
+// How every orderly end leaves things: the whole screen black with light grey
+// text, the normal cursor, the start directory current.
+void black_screen_at_start_place(Context& ctx);
 
 }  // namespace pisko

@@ -1,7 +1,7 @@
-#include "app/leaving.h"
+#include "screens/leaving/leaving.h"
 
-#include "app/parameter_file.h"
-#include "app/program_end.h"
+#include "screens/common/parameter_file.h"
+#include "screens/common/program_end.h"
 #include "ui/desktop.h"
 
 namespace pisko {

@@ -1,4 +1,4 @@
-#include "ui/menu_bar.h"
+#include "screens/menu_bar/menu_bar.h"
 
 #include <array>
 #include <optional>
