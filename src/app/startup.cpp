@@ -125,6 +125,9 @@ ProgramEnd run_pisko(Context& ctx, const std::vector<std::string>& args) {
         } catch (const BreakRequested&) {
             break_handler(ctx);
         }
+    } catch (const CloseRequested&) {
+        // As the exit box ends, without asking: nothing is saved.
+        return ProgramEnd{0, {}};
     } catch (const ProgramEnd& end) {
         return end;
     }

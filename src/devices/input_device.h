@@ -45,24 +45,19 @@ public:
     virtual ~InputDevice() = default;
 
     // The clock the events are stamped with.
-    virtual std::int64_t now_ms() { return 0; }
+    virtual std::int64_t now_ms() = 0;
     // Appends every event that has come since the last take, oldest first.
     // Does not sleep, except to finish a key whose bytes are still arriving
     // (a terminal's Esc is told from a sequence only by the gap after it).
-    virtual void take(std::vector<InputEvent>& /*events*/) {}
+    virtual void take(std::vector<InputEvent>& events) = 0;
     // Sleeps until an event may have come (input, a signal that woke the
     // program) or until deadline_ms on now_ms()'s clock, if one is given.
-    virtual void wait(std::optional<std::int64_t> /*deadline_ms*/) {}
-    // Asked between the slices of a sound, which takes no input: true when
-    // the user has asked to close the face (take() delivers the close too).
+    virtual void wait(std::optional<std::int64_t> deadline_ms) = 0;
+    // A face the user can close (a window) is asked between the slices of
+    // every sound and wait, which take no input otherwise: the close is
+    // answered at once, not after the letter. take() delivers it too.
+    virtual bool can_close() const { return false; }
     virtual bool close_requested() { return false; }
-
-    // The previous interface, kept while the faces move over; the three
-    // above become pure when it goes.
-    virtual bool key_waiting() { return false; }
-    virtual void wait_for_input() {}
-    virtual std::uint16_t read_key() { return 0; }
-    virtual std::optional<MouseReport> next_mouse_report() { return std::nullopt; }
 };
 
 }  // namespace pisko

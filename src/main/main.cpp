@@ -13,7 +13,6 @@
 #include "platform/terminal/terminfo.h"
 #if PISKO_WINDOW
 #include "platform/window/window_face.h"
-#include "screens/common/program_end.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -24,7 +23,7 @@ int main(int argc, char** argv) {
     signal(SIGXFSZ, SIG_IGN);
     FdOutput out(STDOUT_FILENO);
     FdOutput err(STDERR_FILENO);
-    Terminal terminal([] { SignalBreak::raise(); });
+    Terminal terminal;
     PosixFiles files;
     CRandom random;
     std::vector<std::string> args(argv, argv + argc);
@@ -47,7 +46,7 @@ int main(int argc, char** argv) {
     // The window is the menu program's face: a command line only sounds.
     std::unique_ptr<SdlWindow> window;
     if (window_request.wanted && !command_line) {
-        window = make_window(window_request, err, &SignalBreak::raise, [] { throw ProgramEnd{0, {}}; });
+        window = make_window(window_request, err);
         if (!window) return 1;
         display = window.get();
         input = window.get();

@@ -20,16 +20,39 @@ void present(Io& io) {
 
 namespace {
 
+// What the face has delivered goes into the queue; a Ctrl-C from the
+// operating system (SIGINT) is a break like the one typed in the face.
+void look(Io& io) {
+    io.arrived.clear();
+    if (io.dev.breaks.take()) io.arrived.push_back(InputEvent{InputEvent::Kind::brk});
+    io.dev.input.take(io.arrived);
+    io.input.add(io.arrived);
+}
+
+// A closed face ends the program wherever it looks; a break reaches the break
+// handler at a keyboard test.
+void answer_close(Io& io) {
+    if (io.input.close_requested()) throw CloseRequested{};
+}
+
+void answer_requests(Io& io) {
+    answer_close(io);
+    if (io.input.take_break()) throw BreakRequested{};
+}
+
 // Called by a look that found nothing. The program's states decide by what
 // they have read and by time alone: when nothing happened since the last empty
 // look, looking again would find the same, so the program sleeps until input
-// comes, with the screen brought up to date first.
+// comes, with the screen brought up to date first. Input that came with the
+// last look but was not for the state that looked (a report while keys are
+// read) gets one more round of looks first.
 bool sleep_if_idle(Io& io) {
     const bool slept = io.idle;
     if (slept) {
         present(io);
         io.dev.speaker.rest();
-        io.dev.input.wait_for_input();
+        if (!io.input.arrived()) io.dev.input.wait(std::nullopt);
+        io.input.slept();
     }
     io.idle = true;
     return slept;
@@ -38,15 +61,17 @@ bool sleep_if_idle(Io& io) {
 }  // namespace
 
 bool key_waiting(Io& io) {
-    if (io.dev.breaks.take()) throw BreakRequested{};
+    answer_requests(io);
     io.dev.speaker.settle();
     present(io);
-    bool waiting = io.dev.input.key_waiting();
+    look(io);
+    answer_requests(io);
+    bool waiting = io.input.key_test();
     if (!waiting && sleep_if_idle(io)) {
-        if (io.dev.breaks.take()) throw BreakRequested{};
-        waiting = io.dev.input.key_waiting();
+        look(io);
+        answer_requests(io);
+        waiting = io.input.key_test();
     }
-    if (io.dev.breaks.take()) throw BreakRequested{};
     if (waiting) mark_busy(io);
     return waiting;
 }
@@ -57,7 +82,7 @@ std::uint16_t read_key(Io& io) {
     io.pending_scan_code.reset();
     while (!key_waiting(io)) {
     }
-    return io.dev.input.read_key();
+    return io.input.take_key();
 }
 
 std::uint8_t read_char(Io& io) {
@@ -99,17 +124,20 @@ void place_pointer(MouseState& m, int x, int y) {
 
 void mouse_poll(Io& io) {
     MouseState& m = io.mouse;
-    auto report = io.dev.input.next_mouse_report();
+    if (!io.input.has_report()) look(io);
+    answer_close(io);
+    auto report = io.input.take_report();
     // A state that polls only the mouse (a button held where it does nothing)
     // sleeps here; a break that came meanwhile is taken as at a key test.
     if (!report && sleep_if_idle(io)) {
-        if (io.dev.breaks.take()) throw BreakRequested{};
-        report = io.dev.input.next_mouse_report();
+        look(io);
+        answer_requests(io);
+        report = io.input.take_report();
     }
     if (report) mark_busy(io);
     // Take reports up to the first change of the buttons, so that a press and
     // its release arriving together are each seen by a poll.
-    for (; report; report = io.dev.input.next_mouse_report()) {
+    for (; report; report = io.input.take_report()) {
         place_pointer(m, (report->col - 1) * 8, (report->row - 1) * 8);
         int buttons = report->buttons & 3;
         bool changed = buttons != m.held_buttons;
@@ -149,8 +177,37 @@ void tone_off(Io& io) {
     io.dev.speaker.tone_off();
 }
 
+namespace {
+
+// A wait that takes no input is still cut short by what cannot wait for the
+// next look: a closed face, and on the command line, which has no keyboard
+// test, a break. Both end the tone at once.
+void wait_listening(Io& io, unsigned ms) {
+    constexpr unsigned kSlice = 10;
+    const bool breaks_here = !io.interactive;
+    while (ms > 0) {
+        const unsigned slice = std::min(ms, kSlice);
+        io.dev.speaker.delay_ms(static_cast<std::uint16_t>(slice));
+        ms -= slice;
+        if (io.dev.input.close_requested()) io.input.request_close();
+        if (io.input.close_requested()) {
+            io.dev.speaker.tone_off();
+            throw CloseRequested{};
+        }
+        if (breaks_here && io.dev.breaks.take()) {
+            io.dev.speaker.tone_off();
+            throw BreakRequested{};
+        }
+    }
+}
+
+bool listens_in_waits(Io& io) { return !io.interactive || io.dev.input.can_close(); }
+
+}  // namespace
+
 void delay_ms(Io& io, std::uint16_t ms) {
     mark_busy(io);
+    io.input.busy();
     // A change on the screen (the red letter, the chart marker) is shown when
     // the tone keyed with it is heard, not when the tone is queued: the
     // speaker first plays the start of the wait until the sound queued ahead
@@ -158,27 +215,16 @@ void delay_ms(Io& io, std::uint16_t ms) {
     if (io.dev.display.is_open() && !(io.con.grid == io.shown_grid))
         ms = static_cast<std::uint16_t>(ms - io.dev.speaker.catch_up(ms));
     present(io);
-    if (io.interactive) {
-        io.dev.speaker.delay_ms(ms);
-        return;
-    }
-    // The command line has no keyboard test: a break is taken inside the wait.
-    constexpr std::uint16_t kSlice = 10;
-    while (ms > 0) {
-        std::uint16_t slice = std::min(ms, kSlice);
-        io.dev.speaker.delay_ms(slice);
-        ms = static_cast<std::uint16_t>(ms - slice);
-        if (io.dev.breaks.take()) {
-            io.dev.speaker.tone_off();
-            throw BreakRequested{};
-        }
-    }
+    if (listens_in_waits(io)) wait_listening(io, ms);
+    else io.dev.speaker.delay_ms(ms);
 }
 
 void sleep_s(Io& io, unsigned seconds) {
     mark_busy(io);
+    io.input.busy();
     present(io);
-    io.dev.speaker.sleep_s(seconds);
+    if (io.dev.input.can_close()) wait_listening(io, seconds * 1000);
+    else io.dev.speaker.sleep_s(seconds);
 }
 
 void print_plain(Io& io, std::string_view text) {

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "devices/devices.h"
 #include "ui/console.h"
+#include "ui/input_queue.h"
 
 namespace pisko {
 
@@ -21,6 +23,9 @@ struct MouseState {
 
 // Ctrl-Break taken at a keyboard test or during a sound; the program loop answers it.
 struct BreakRequested {};
+// The user closed the face (the window): taken at once, even in a sound, and
+// the program ends as from the exit box without asking.
+struct CloseRequested {};
 
 // The console, keyboard, mouse and speaker services over the devices.
 struct Io {
@@ -33,6 +38,8 @@ struct Io {
     Devices dev;
     Console con;
     MouseState mouse;
+    InputQueue input;                 // the keyboard buffer and the mouse reports
+    std::vector<InputEvent> arrived;  // a look's events, before the queue takes them
     ScreenSave screen_save{};  // the cells under the box that is open
     std::optional<std::uint8_t> pending_scan_code;  // the second half of an extended read_char
     bool interactive = false;  // false: command-line mode, print_plain goes to standard output

@@ -28,60 +28,56 @@ void FakeInput::type(std::string_view text) {
     for (char c : text) key(static_cast<std::uint16_t>(scan_code_of(c) << 8 | static_cast<unsigned char>(c)));
 }
 
-bool FakeInput::key_waiting() {
-    // A state that tests for keys twice without polling the mouse reads only
-    // keys: reports ahead of the next key wait aside for a later poll.
-    if (!polled_since_key_check_) {
-        while (!script_.empty() && std::holds_alternative<MouseReport>(script_.front())) {
-            aside_.push_back(std::get<MouseReport>(script_.front()));
-            take_front();
-        }
-    }
-    bool polled = polled_since_key_check_;
-    polled_before_ = polled;
-    polled_since_key_check_ = false;
-    if (!script_.empty() && std::holds_alternative<NoKey>(script_.front())) {
-        take_front();
-        return false;
-    }
-    if (script_.empty()) {
-        // Reports set aside can still reach a state that polls; a key reader waits in vain.
-        if (aside_.empty() || !polled) throw ScriptExhausted{};
-        return false;
-    }
-    return std::holds_alternative<std::uint16_t>(script_.front());
-}
-
-void FakeInput::wait_for_input() {
-    ++waits;
-    if (!taken_since_wait_ || empty()) throw ScriptExhausted{};
-    taken_since_wait_ = false;
-    // The key test after the wait belongs to the one before it.
-    polled_since_key_check_ = polled_since_key_check_ || polled_before_;
-}
+bool FakeInput::empty() const { return script_.empty() && !(program && program->has_key()); }
 
 std::uint16_t FakeInput::read_key() {
     if (script_.empty() || !std::holds_alternative<std::uint16_t>(script_.front())) throw ScriptExhausted{};
-    if (on_read_key) on_read_key();
-    std::uint16_t k = std::get<std::uint16_t>(script_.front());
-    take_front();
+    const std::uint16_t k = std::get<std::uint16_t>(script_.front());
+    script_.pop_front();
     return k;
 }
 
-std::optional<MouseReport> FakeInput::next_mouse_report() {
-    polled_since_key_check_ = true;
-    if (!aside_.empty()) {
-        MouseReport r = aside_.front();
-        aside_.pop_front();
-        taken_since_wait_ = true;
-        return r;
+void FakeInput::deliver(const Event& e, std::vector<InputEvent>& events) {
+    InputEvent in;
+    in.at_ms = now_ms();
+    if (auto* k = std::get_if<std::uint16_t>(&e)) {
+        if (on_read_key) on_read_key();
+        in.kind = InputEvent::Kind::key;
+        in.key = *k;
+    } else if (auto* m = std::get_if<MouseReport>(&e)) {
+        in.kind = InputEvent::Kind::pointer;
+        in.pointer = *m;
+    } else {
+        return;
     }
-    if (!script_.empty() && std::holds_alternative<MouseReport>(script_.front())) {
-        MouseReport r = std::get<MouseReport>(script_.front());
-        take_front();
-        return r;
+    events.push_back(in);
+}
+
+void FakeInput::take(std::vector<InputEvent>& events) {
+    if (close_requested() && !closed_) {
+        closed_ = true;
+        events.push_back(InputEvent{InputEvent::Kind::close, now_ms()});
     }
-    return std::nullopt;
+    if (program && program->has_unread()) return;  // the user waits for the program
+    if (script_.empty()) return;
+    const Step& step = script_.front();
+    if (auto* t = std::get_if<Together>(&step)) {
+        for (const Event& e : t->events) deliver(e, events);
+    } else if (std::holds_alternative<Close>(step)) {
+        events.push_back(InputEvent{InputEvent::Kind::close, now_ms()});
+    } else if (auto* k = std::get_if<std::uint16_t>(&step)) {
+        deliver(*k, events);
+    } else if (auto* m = std::get_if<MouseReport>(&step)) {
+        deliver(*m, events);
+    }
+    script_.pop_front();
+    taken_since_wait_ = true;
+}
+
+void FakeInput::wait(std::optional<std::int64_t>) {
+    ++waits;
+    if (!taken_since_wait_ || script_.empty()) throw ScriptExhausted{};
+    taken_since_wait_ = false;
 }
 
 void FakeSpeaker::tone_on(std::uint16_t frequency_hz) {

@@ -3,21 +3,27 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "devices/devices.h"
+#include "ui/input_queue.h"
 
 namespace pisko {
 
 // Thrown by a fake when its script has run out: the session a test drives ends there.
 struct ScriptExhausted {};
 
-// Keys and mouse reports, delivered in the order scripted.
+// A scripted user: keys, mouse reports and closes, each delivered as an event
+// at a look of the program, in script order. The user acts once the program
+// has taken what it was given (every key read, and every report by a state
+// that polls the mouse), as a person at the keyboard waits for the screen; what
+// the program keeps of it is the program's input queue's business alone.
 class FakeInput : public InputDevice {
 public:
-    struct NoKey {};  // one key test that finds no key
+    struct NoKey {};  // one look that finds nothing new
     using Event = std::variant<std::uint16_t, MouseReport, NoKey>;
 
     void key(std::uint16_t k) { script_.push_back(k); }
@@ -27,32 +33,50 @@ public:
     void mouse(int col, int row, int buttons = 0) { script_.push_back(MouseReport{col, row, buttons}); }
     // A mouse report at pixel position (x, y).
     void mouse_px(int x, int y, int buttons = 0) { mouse(x / 8 + 1, y / 8 + 1, buttons); }
-    // Key tests that find no key, in script order: the keyboard stays quiet
+    // Looks that find nothing, in script order: the keyboard stays quiet
     // while something runs between them (the characters of a sounding).
-    void no_key(int tests = 1) { for (int i = 0; i < tests; ++i) script_.push_back(NoKey{}); }
-    bool empty() const { return script_.empty() && aside_.empty(); }
-    // Called just before each key is handed out: a test looks at the screen there.
-    std::function<void()> on_read_key;
+    void no_key(int looks = 1) { for (int i = 0; i < looks; ++i) script_.push_back(NoKey{}); }
+    // Keys and reports that all come before one look, as typed and clicked
+    // while the program sounds.
+    void together(std::vector<Event> events) { script_.push_back(Together{std::move(events)}); }
+    // The face closed (a window's close button), at the next look.
+    void close() { script_.push_back(Close{}); }
+    // The face closed at this time on the virtual clock, whatever the
+    // program is doing then.
+    void close_at(std::uint64_t ms) { close_at_ = ms; }
 
-    bool key_waiting() override;
-    // The scripted input has all come already: a wait returns at once, but a
-    // second one with nothing taken meanwhile would sleep for ever.
-    void wait_for_input() override;
-    std::uint16_t read_key() override;
-    std::optional<MouseReport> next_mouse_report() override;
+    bool empty() const;
+    // The next scripted key, out of the script: for tests that build key lists.
+    std::uint16_t read_key();
+    // Called just before each key is handed to the program: a test looks at the screen there.
+    std::function<void()> on_read_key;
+    // The clock the events are stamped with (the fake speaker's).
+    const std::uint64_t* clock = nullptr;
+    // The program's queue, so that the user acts when it has taken what it had.
+    const InputQueue* program = nullptr;
+
+    std::int64_t now_ms() override { return clock ? static_cast<std::int64_t>(*clock) : 0; }
+    void take(std::vector<InputEvent>& events) override;
+    // The scripted input comes as the program looks: a wait returns at once,
+    // but one with nothing left to come, or nothing taken since the last
+    // wait, would sleep for ever.
+    void wait(std::optional<std::int64_t> deadline_ms) override;
+    bool can_close() const override { return close_at_.has_value(); }
+    bool close_requested() override { return close_at_ && now_ms() >= static_cast<std::int64_t>(*close_at_); }
     int waits = 0;  // how often the program slept for input
 
 private:
-    void take_front() {
-        script_.pop_front();
-        taken_since_wait_ = true;
-    }
+    struct Together {
+        std::vector<Event> events;
+    };
+    struct Close {};
+    using Step = std::variant<std::uint16_t, MouseReport, NoKey, Together, Close>;
+    void deliver(const Event& e, std::vector<InputEvent>& events);
 
-    std::deque<Event> script_;
+    std::deque<Step> script_;
     bool taken_since_wait_ = true;
-    std::deque<MouseReport> aside_;  // reports passed while a state read only keys
-    bool polled_since_key_check_ = true;
-    bool polled_before_ = true;  // as it stood at the last key test
+    std::optional<std::uint64_t> close_at_;
+    bool closed_ = false;
 };
 
 // One tone edge on the virtual clock: frequency 0 is silence.
@@ -177,6 +201,10 @@ private:
 
 // Every fake device, and the Devices view of them.
 struct FakeDevices {
+    FakeDevices() { input.clock = &speaker.now_ms; }
+    FakeDevices(const FakeDevices&) = delete;
+    FakeDevices& operator=(const FakeDevices&) = delete;
+
     FakeInput input;
     FakeDisplay display;
     FakeSpeaker speaker;

@@ -14,7 +14,7 @@ namespace {
 struct PtyTerminal : ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        terminal = std::make_unique<Terminal>([] { SignalBreak::raise(); }, slave, slave);
+        terminal = std::make_unique<Terminal>(slave, slave);
         ASSERT_TRUE(terminal->open());
         alarm(20);
     }
@@ -25,39 +25,73 @@ struct PtyTerminal : ::testing::Test {
         ::close(master);
     }
     void type(std::string_view bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    std::vector<InputEvent> take() {
+        std::vector<InputEvent> events;
+        terminal->take(events);
+        return events;
+    }
+    // The kinds of what a look takes.
+    std::vector<InputEvent::Kind> kinds() {
+        std::vector<InputEvent::Kind> k;
+        for (const InputEvent& e : take()) k.push_back(e.kind);
+        return k;
+    }
 
     SignalBreak breaks;
     int master = -1, slave = -1;
     std::unique_ptr<Terminal> terminal;
 };
 
+using Kind = InputEvent::Kind;
+
 TEST_F(PtyTerminal, WaitEndsWhenAKeyComes) {
-    EXPECT_FALSE(terminal->key_waiting());
+    EXPECT_TRUE(take().empty());
     type("x");
-    terminal->wait_for_input();
-    ASSERT_TRUE(terminal->key_waiting());
-    EXPECT_EQ(terminal->read_key() & 0xFF, 'x');
+    terminal->wait(std::nullopt);
+    const auto events = take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::key);
+    EXPECT_EQ(events[0].key & 0xFF, 'x');
 }
 
 // A signal that came after the last look and before the wait still ends it.
 TEST_F(PtyTerminal, WaitEndsOnASignalThatCameJustBefore) {
     for (int sig : {SIGWINCH, SIGINT, SIGCONT}) {
-        EXPECT_FALSE(terminal->key_waiting());
+        EXPECT_TRUE(take().empty()) << sig;
         raise(sig);
-        terminal->wait_for_input();
-        EXPECT_FALSE(terminal->key_waiting()) << sig;
+        terminal->wait(std::nullopt);
+        EXPECT_EQ(kinds(), std::vector<Kind>{Kind::wake}) << sig;
     }
     EXPECT_TRUE(breaks.take());
 }
 
 TEST_F(PtyTerminal, MouseReportEndsTheWaitAndIsNoKey) {
     type("\x1b[<35;10;5M");
-    terminal->wait_for_input();
-    EXPECT_FALSE(terminal->key_waiting());
-    EXPECT_EQ(terminal->next_mouse_report(), (MouseReport{10, 5, 0}));
+    terminal->wait(std::nullopt);
+    const auto events = take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::pointer);
+    EXPECT_EQ(events[0].pointer, (MouseReport{10, 5, 0}));
     type("q");
-    terminal->wait_for_input();
-    EXPECT_TRUE(terminal->key_waiting());
+    terminal->wait(std::nullopt);
+    EXPECT_EQ(kinds(), std::vector<Kind>{Kind::key});
+}
+
+// A Ctrl-C in raw mode sends no signal: it is a break event of its own, and
+// the keys around it are given on as they came.
+TEST_F(PtyTerminal, CtrlCIsABreakAmongTheKeys) {
+    type("a\x03" "b");
+    terminal->wait(std::nullopt);
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::key, Kind::brk, Kind::key}));
+}
+
+// A lone Esc is settled by the look that finds it, after the Esc delay.
+TEST_F(PtyTerminal, ALoneEscIsAKeyAtTheLookThatFindsIt) {
+    type("\x1b");
+    terminal->wait(std::nullopt);
+    const auto events = take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key, 0x011B);
 }
 
 }  // namespace

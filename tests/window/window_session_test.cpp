@@ -22,24 +22,40 @@ struct OffscreenWindow {
         WindowOptions options;
         options.scale = scale;
         options.script = *steps;
-        options.on_break = [this] { ++breaks; };
-        options.on_close = [] { throw std::runtime_error("closed"); };
         window = SdlWindow::start(GlyphSource(std::nullopt, std::nullopt), std::move(options), error);
         EXPECT_TRUE(window) << error;
         EXPECT_TRUE(window && window->open());
         CellGrid grid;
         if (window) window->present(ScreenView{grid});
     }
+    // What one look takes; breaks and closes counted.
+    std::vector<InputEvent> take() {
+        std::vector<InputEvent> events, rest;
+        window->take(events);
+        for (const InputEvent& e : events) {
+            if (e.kind == InputEvent::Kind::brk) ++breaks;
+            else if (e.kind == InputEvent::Kind::close) ++closes;
+            else rest.push_back(e);
+        }
+        return rest;
+    }
+    std::vector<std::uint16_t> keys() {
+        std::vector<std::uint16_t> out;
+        for (const InputEvent& e : take())
+            if (e.kind == InputEvent::Kind::key) out.push_back(e.key);
+        return out;
+    }
     // Waits, as the program does, until the next step's reports come.
     std::vector<MouseReport> next_reports() {
         std::vector<MouseReport> out;
         while (out.empty()) {
-            window->wait_for_input();
-            while (auto r = window->next_mouse_report()) out.push_back(*r);
+            window->wait(std::nullopt);
+            for (const InputEvent& e : take())
+                if (e.kind == InputEvent::Kind::pointer) out.push_back(e.pointer);
         }
         return out;
     }
-    int breaks = 0;
+    int breaks = 0, closes = 0;
     std::unique_ptr<SdlWindow> window;
 };
 
@@ -48,8 +64,8 @@ TEST(WindowSession, KeysComeThroughTheEventQueueWithoutWaiting) {
     ASSERT_TRUE(w.window);
     std::vector<std::uint16_t> keys;
     while (keys.size() < 4) {
-        w.window->wait_for_input();
-        while (w.window->key_waiting()) keys.push_back(w.window->read_key());
+        w.window->wait(std::nullopt);
+        for (std::uint16_t k : w.keys()) keys.push_back(k);
     }
     // Esc is a key at once: nothing waits to see whether a sequence follows.
     EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x1E00, 0x011B, 0x1AE7, 0x2D78}));
@@ -78,9 +94,7 @@ TEST(WindowSession, RightAltIsAltOrAltGrAsTheLayoutMakesIt) {
     press(SDLK_a, "a");
     press(SDLK_k, "");
     press(SDLK_v, "@");
-    std::vector<std::uint16_t> keys;
-    while (w.window->key_waiting()) keys.push_back(w.window->read_key());
-    EXPECT_EQ(keys, (std::vector<std::uint16_t>{0x2B5C, 0x1E00, 0x2500, 0x0340}));
+    EXPECT_EQ(w.keys(), (std::vector<std::uint16_t>{0x2B5C, 0x1E00, 0x2500, 0x0340}));
 }
 
 TEST(WindowSession, ThePointerIsScaledBackToTheScreen) {
@@ -127,7 +141,10 @@ TEST(WindowSession, TheScreenIsZoomedByWholeNumbersAndCentred) {
 TEST(WindowSession, ClosingTheWindowEndsTheProgram) {
     OffscreenWindow w("quit");
     ASSERT_TRUE(w.window);
-    EXPECT_THROW(w.window->wait_for_input(), std::runtime_error);
+    w.window->wait(std::nullopt);
+    EXPECT_TRUE(w.window->close_requested());
+    w.take();
+    EXPECT_EQ(w.closes, 1);
 }
 
 TEST(WindowSession, ABreakFromASignalWakesTheWait) {
@@ -135,8 +152,8 @@ TEST(WindowSession, ABreakFromASignalWakesTheWait) {
     OffscreenWindow w("");
     ASSERT_TRUE(w.window);
     WakePipe::notify();
-    w.window->wait_for_input();  // returns: the wait ends on the wake-up
-    EXPECT_FALSE(w.window->key_waiting());
+    w.window->wait(std::nullopt);  // returns: the wait ends on the wake-up
+    EXPECT_TRUE(w.keys().empty());
 }
 
 TEST(WindowScreenshot, PngHoldsThePixelsExactly) {

@@ -38,11 +38,8 @@ constexpr char kGiveBackModes[] = "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[0m\x1b(
 constexpr char kResetShape[] = "\x1b[0 q";
 constexpr char kGiveBackScreen[] = "\x1b[?25h\x1b[?7h\x1b[?1049l";
 
-// Longer than any pause between two looks of a state that polls.
-constexpr std::int64_t kBusyMs = 50;
-constexpr std::size_t kMaxKeys = 1024;
-constexpr std::size_t kTypeAheadKeys = 15;
-constexpr std::size_t kMaxMouseReports = 64;
+// What one look reads at most: a paste bigger than this is read by the next.
+constexpr int kMostReadsALook = 16;
 constexpr long kLongestEscDelayMs = 10000;
 
 constexpr char kShowCursor[] = "\x1b[?25h";
@@ -397,128 +394,84 @@ void Terminal::write_frame(std::string_view bytes) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-void Terminal::read_input(int wait_ms) {
+std::int64_t Terminal::now_ms() { return steady_now_ms(); }
+
+bool Terminal::read_input(int wait_ms) {
     pollfd p{in_fd_, POLLIN, 0};
-    int ready = poll(&p, 1, 0);
-    // Input that was already waiting when the program comes back from a while
-    // of not looking (a sound) came meanwhile, as does the rest of a backlog too
-    // big for one read.
-    const bool came_meanwhile = ready > 0 && (steady_now_ms() - last_look_ms_ > kBusyMs || backlog_);
-    backlog_ = false;
-    if (ready == 0 && wait_ms > 0) ready = poll(&p, 1, wait_ms);
-    if (ready > 0) {
-        ssize_t n = -1;
-        if (p.revents & POLLIN) {
-            char buf[4096];
-            n = ::read(in_fd_, buf, sizeof buf);
-            if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), steady_now_ms());
-            backlog_ = came_meanwhile && n == static_cast<ssize_t>(sizeof buf);
-        }
-        bool failed = n < 0 && errno != EINTR && errno != EAGAIN;
-        if (n <= 0 && (failed || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) end_without_terminal();
+    int ready = poll(&p, 1, wait_ms);
+    if (ready <= 0) return false;
+    ssize_t n = -1;
+    char buf[4096];
+    if (p.revents & POLLIN) {
+        n = ::read(in_fd_, buf, sizeof buf);
+        if (n > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), steady_now_ms());
     }
-    decoder_.settle(steady_now_ms());
-    take_decoded();
-    if (came_meanwhile) {
-        // Clicks made meanwhile were never seen by a polled mouse: only where it
-        // is now, and what it holds, stands.
-        if (mice_.size() > 1) mice_.erase(mice_.begin(), mice_.end() - 1);
-        // Keys typed meanwhile fill a keyboard buffer of a PC's size and no more,
-        // so a key held down through sounds does not go on sounding for minutes.
-        if (keys_.size() > kTypeAheadKeys) keys_.resize(kTypeAheadKeys);
-    }
-    last_look_ms_ = steady_now_ms();
+    bool failed = n < 0 && errno != EINTR && errno != EAGAIN;
+    if (n <= 0 && (failed || (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) end_without_terminal();
+    return n == static_cast<ssize_t>(sizeof buf);
 }
 
-void Terminal::take_decoded() {
+void Terminal::take_decoded(std::vector<InputEvent>& events) {
     const int top = std::max(0, (rows_ - kScreenRows) / 2), left = std::max(0, (cols_ - kScreenCols) / 2);
+    const std::int64_t at = steady_now_ms();
     while (auto in = decoder_.next()) {
-        arrived_ = true;
+        InputEvent e;
+        e.at_ms = at;
         switch (in->kind) {
         case TerminalInput::Kind::key:
-            if (keys_.size() < kMaxKeys) keys_.push_back(in->key);
+            e.kind = InputEvent::Kind::key;
+            e.key = in->key;
             break;
-        case TerminalInput::Kind::brk:
-            if (raise_break_) raise_break_();
-            break;
-        case TerminalInput::Kind::mouse: {
-            MouseReport m = in->mouse;
-            m.col = std::clamp(m.col - left, 1, kScreenCols);
-            m.row = std::clamp(m.row - top, 1, kScreenRows);
-            // Reports that change no button differ only in where the pointer
-            // went: the latest one says all.
-            if (!mice_.empty() && mice_.back().buttons == m.buttons) {
-                mice_.back() = m;
-            } else {
-                if (mice_.size() == kMaxMouseReports) mice_.pop_front();
-                mice_.push_back(m);
-            }
+        case TerminalInput::Kind::brk: e.kind = InputEvent::Kind::brk; break;
+        case TerminalInput::Kind::mouse:
+            // The grid stands centred in a bigger window.
+            e.kind = InputEvent::Kind::pointer;
+            e.pointer = in->mouse;
+            e.pointer.col = std::clamp(e.pointer.col - left, 1, kScreenCols);
+            e.pointer.row = std::clamp(e.pointer.row - top, 1, kScreenRows);
             break;
         }
-        }
+        events.push_back(e);
     }
 }
 
-bool Terminal::key_waiting() {
-    if (!open_) return false;
+void Terminal::take(std::vector<InputEvent>& events) {
+    if (woke_) {
+        woke_ = false;
+        events.push_back(InputEvent{InputEvent::Kind::wake, steady_now_ms()});
+    }
+    if (!open_) return;
     take_back_after_stop();
-    read_input(0);
+    for (int i = 0; i < kMostReadsALook && read_input(0); ++i) {
+    }
     // An Esc that came while nobody read may be the Esc key or the start of a
     // sequence: it is settled now, so a caller that checks only once (between
     // sounded characters) sees the key at once, not one character later.
     const std::int64_t give_up = steady_now_ms() + decoder_.esc_delay_ms();
-    for (std::int64_t now = steady_now_ms(); keys_.empty() && decoder_.deadline() && now <= give_up; now = steady_now_ms())
+    for (std::int64_t now = steady_now_ms(); decoder_.deadline() && now <= give_up; now = steady_now_ms()) {
+        decoder_.settle(now);
+        if (!decoder_.deadline()) break;
         read_input(static_cast<int>(std::clamp<std::int64_t>(*decoder_.deadline() - now, 0, give_up - now)));
-    // A state that reads keys without looking at the mouse (an entry field, a
-    // box waiting for a key, a sounding message) lets clicks go by, as a mouse
-    // driver that nobody asks does: only where the mouse is now, and what it
-    // holds, is left for the next state that polls it.
-    if (!mouse_asked_ && mice_.size() > 1) mice_.erase(mice_.begin(), mice_.end() - 1);
-    mouse_asked_before_ = mouse_asked_;
-    mouse_asked_ = false;
-    return !keys_.empty();
-}
-
-void Terminal::wait_for_input() {
-    if (!open_) return;
-    // The key test after the wait belongs to the one before it.
-    mouse_asked_ = mouse_asked_ || mouse_asked_before_;
-    // Input read by a look of another kind (a key read by a mouse poll) has
-    // not been seen by the state yet: one more round of looks, no sleep.
-    if (arrived_) {
-        arrived_ = false;
-        return;
     }
+    decoder_.settle(steady_now_ms());
+    take_decoded(events);
+}
+
+void Terminal::wait(std::optional<std::int64_t> deadline_ms) {
+    if (!open_) return;
     // The terminal, and the pipe that the break, resize and continue signals
-    // write to; only an Esc still to be decided sets a timeout.
+    // write to; an Esc still to be decided ends the wait when it is due.
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {WakePipe::read_fd(), POLLIN, 0}};
+    std::optional<std::int64_t> until = deadline_ms;
+    if (auto esc = decoder_.deadline()) until = until ? std::min(*until, *esc) : *esc;
     int timeout = -1;
-    if (auto deadline = decoder_.deadline())
-        timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - steady_now_ms(), 0, std::numeric_limits<int>::max()));
+    if (until)
+        timeout = static_cast<int>(std::clamp<std::int64_t>(*until - steady_now_ms(), 0, std::numeric_limits<int>::max()));
     poll(fds, 2, timeout);
-    if (fds[1].revents) WakePipe::drain();
-    // Input that woke the wait came while the program looked.
-    last_look_ms_ = steady_now_ms();
-    read_input(0);
-    arrived_ = false;
-}
-
-std::uint16_t Terminal::read_key() {
-    if (keys_.empty()) return 0;
-    std::uint16_t key = keys_.front();
-    keys_.pop_front();
-    return key;
-}
-
-std::optional<MouseReport> Terminal::next_mouse_report() {
-    // A mouse driver knows the buttons without being asked for keys: a state
-    // that repeats a sound while a button is held must still see the release.
-    mouse_asked_ = true;
-    if (mice_.empty() && open_) read_input(0);
-    if (mice_.empty()) return std::nullopt;
-    MouseReport m = mice_.front();
-    mice_.pop_front();
-    return m;
+    if (fds[1].revents) {
+        WakePipe::drain();
+        woke_ = true;
+    }
 }
 
 }  // namespace pisko

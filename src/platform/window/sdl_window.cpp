@@ -149,6 +149,15 @@ void SdlWindow::bell() {
     if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
 }
 
+void SdlWindow::push(InputEvent::Kind kind, std::uint16_t key) {
+    InputEvent e;
+    e.kind = kind;
+    e.at_ms = now_ms();
+    e.key = key;
+    e.pointer = pointer_;
+    pending_.push_back(e);
+}
+
 void SdlWindow::pointer_at(int x, int y, int buttons) {
     int w = kFrameWidth, h = kFrameHeight;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
@@ -156,20 +165,17 @@ void SdlWindow::pointer_at(int x, int y, int buttons) {
     const int px = std::clamp((x - p.x) / p.scale, 0, kFrameWidth - 1);
     const int py = std::clamp((y - p.y) / p.scale, 0, kFrameHeight - 1);
     const MouseReport report{px / kGlyphWidth + 1, py / kGlyphHeight + 1, buttons};
+    // A move within one cell is no move of the text-mode pointer.
     if (report == pointer_) return;
     pointer_ = report;
-    // Moves with the buttons unchanged are merged, so that a state that never
-    // looks at the mouse does not gather them; each press and release stays.
-    const std::size_t n = mice_.size();
-    if (n >= 2 && mice_[n - 1].buttons == buttons && mice_[n - 2].buttons == buttons) mice_.back() = report;
-    else mice_.push_back(report);
-    arrived_ = true;
+    push(InputEvent::Kind::pointer);
 }
 
-void SdlWindow::take(const SDL_Event& e) {
+void SdlWindow::take_event(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            if (options_.on_close) options_.on_close();
+            closed_ = true;
+            push(InputEvent::Kind::close);
             break;
         case SDL_KEYDOWN: {
             settle_right_alt();
@@ -177,8 +183,8 @@ void SdlWindow::take(const SDL_Event& e) {
             const SDL_Keysym& k = e.key.keysym;
             const KeyPress press = pc_key_for(k);
             if (press.kind == KeyPress::Kind::break_key) {
-                if (options_.on_break) options_.on_break();
-                text_taken_ = arrived_ = true;
+                push(InputEvent::Kind::brk);
+                text_taken_ = true;
             } else if (press.kind == KeyPress::Kind::key && (k.mod & KMOD_RALT) && !(k.mod & KMOD_LALT) &&
                        k.sym > 0x20 && k.sym < 0x7F) {
                 // Right Alt is Alt on some layouts and AltGr on others (the
@@ -186,8 +192,8 @@ void SdlWindow::take(const SDL_Event& e) {
                 right_alt_key_ = press.value;
                 right_alt_sym_ = static_cast<char>(k.sym);
             } else if (press.kind == KeyPress::Kind::key) {
-                keys_.push_back(press.value);
-                text_taken_ = arrived_ = true;
+                push(InputEvent::Kind::key, press.value);
+                text_taken_ = true;
             }
             break;
         }
@@ -205,10 +211,7 @@ void SdlWindow::take(const SDL_Event& e) {
                 text_taken_ = false;
                 break;
             }
-            for (std::uint16_t key : pc_keys_for_text(text)) {
-                keys_.push_back(key);
-                arrived_ = true;
-            }
+            for (std::uint16_t key : pc_keys_for_text(text)) push(InputEvent::Kind::key, key);
             break;
         }
         case SDL_MOUSEMOTION: pointer_at(e.motion.x, e.motion.y, pointer_.buttons); break;
@@ -225,57 +228,56 @@ void SdlWindow::take(const SDL_Event& e) {
                 show_frame(PixelRect{0, 0, kFrameWidth, kFrameHeight}, true);
             break;
         default:
-            if (e.type == wake_event_) arrived_ = true;
+            if (e.type == wake_event_) push(InputEvent::Kind::wake);
             break;
     }
 }
 
 void SdlWindow::take_events() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) take(e);
+    while (SDL_PollEvent(&e)) take_event(e);
     // A key with right Alt and no text after it: Alt with the key.
     settle_right_alt();
 }
 
 void SdlWindow::settle_right_alt() {
     if (!right_alt_key_) return;
-    keys_.push_back(right_alt_key_);
+    push(InputEvent::Kind::key, right_alt_key_);
     right_alt_key_ = 0;
-    arrived_ = true;
 }
 
-bool SdlWindow::key_waiting() {
+void SdlWindow::take(std::vector<InputEvent>& events) {
     advance_script(false);
     take_events();
-    return !keys_.empty();
+    events.insert(events.end(), pending_.begin(), pending_.end());
+    pending_.clear();
 }
 
-void SdlWindow::wait_for_input() {
+void SdlWindow::wait(std::optional<std::int64_t> deadline_ms) {
     for (;;) {
         take_events();
-        if (arrived_) break;
-        const int wait_ms = advance_script(true);
+        if (!pending_.empty()) return;
+        int wait_ms = advance_script(true);
+        if (deadline_ms) {
+            const std::int64_t left = std::max<std::int64_t>(0, *deadline_ms - now_ms());
+            wait_ms = wait_ms < 0 ? static_cast<int>(std::min<std::int64_t>(left, 1 << 30))
+                                  : static_cast<int>(std::min<std::int64_t>(left, wait_ms));
+        }
         SDL_Event e;
-        if (wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms)) take(e);
-        if (arrived_) break;
+        if (wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms)) take_event(e);
+        if (!pending_.empty()) return;
+        if (deadline_ms && now_ms() >= *deadline_ms) return;
     }
-    arrived_ = false;
 }
 
-std::uint16_t SdlWindow::read_key() {
-    if (keys_.empty()) return 0;
-    const std::uint16_t k = keys_.front();
-    keys_.pop_front();
-    return k;
-}
-
-std::optional<MouseReport> SdlWindow::next_mouse_report() {
-    advance_script(false);
-    take_events();
-    if (mice_.empty()) return std::nullopt;
-    const MouseReport r = mice_.front();
-    mice_.pop_front();
-    return r;
+bool SdlWindow::close_requested() {
+    // Only the close is looked for: every other event stays queued for the next look.
+    if (!closed_) {
+        SDL_PumpEvents();
+        SDL_Event e;
+        closed_ = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    }
+    return closed_;
 }
 
 int SdlWindow::advance_script(bool idle) {

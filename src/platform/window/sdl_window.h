@@ -3,8 +3,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,13 +19,12 @@ namespace pisko {
 struct WindowOptions {
     int scale = 0;  // whole-number zoom; 0 picks the largest that fits the desktop
     std::vector<ScriptStep> script;  // steps played into the window as the user's
-    std::function<void()> on_break;  // Ctrl-C or Ctrl-Break in the window
-    std::function<void()> on_close;  // the window closed: may throw to end the program
 };
 
 // The PC text screen in a desktop window of its own: drawn pixel-exact at a
-// whole-number zoom, its keys and pointer turned into what the PC gives.
-// Closing the window ends the program as the exit box does, without asking.
+// whole-number zoom, its keys and pointer turned into what the PC gives, each
+// given on as it came. Closing the window is a request the program answers
+// at once, even in the middle of a sound.
 class SdlWindow : public Display, public InputDevice {
 public:
     // Starts SDL's video; nullptr and a one-line reason in error when there is
@@ -43,10 +40,11 @@ public:
     void present(const ScreenView& view) override;
     void bell() override;
 
-    bool key_waiting() override;
-    void wait_for_input() override;
-    std::uint16_t read_key() override;
-    std::optional<MouseReport> next_mouse_report() override;
+    std::int64_t now_ms() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+    void take(std::vector<InputEvent>& events) override;
+    void wait(std::optional<std::int64_t> deadline_ms) override;
+    bool can_close() const override { return window_ != nullptr; }
+    bool close_requested() override;
 
     // What the window shows, in 640 x 400 pixels.
     const FrameRenderer& frame() const { return renderer_; }
@@ -58,8 +56,9 @@ public:
 private:
     SdlWindow(const GlyphSource& glyphs, WindowOptions options);
     void take_events();
-    void take(const SDL_Event& e);
+    void take_event(const SDL_Event& e);
     void settle_right_alt();
+    void push(InputEvent::Kind kind, std::uint16_t key = 0);
     void pointer_at(int x, int y, int buttons);
     // Copies this part of the frame (in screen pixels) to the window, zoomed;
     // the whole frame and its black border when whole.
@@ -79,10 +78,9 @@ private:
     std::thread wake_watcher_;
     int stop_fds_[2] = {-1, -1};
 
-    std::deque<std::uint16_t> keys_;
-    std::deque<MouseReport> mice_;
+    std::vector<InputEvent> pending_;  // taken from SDL, not yet by the program
     MouseReport pointer_{};
-    bool arrived_ = false;     // input came since the last wait
+    bool closed_ = false;      // the window's close was asked for
     bool text_taken_ = false;  // the last key press already gave its key
     std::uint16_t right_alt_key_ = 0;  // a key with right Alt, Alt or AltGr yet to tell
     char right_alt_sym_ = 0;

@@ -37,8 +37,7 @@ WindowRequest take_window_request(std::vector<std::string>& args) {
     return r;
 }
 
-std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput& err,
-                                       std::function<void()> on_break, std::function<void()> on_close) {
+std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput& err) {
     std::string error;
     auto steps = parse_script(request.script, error);
     if (!steps) {
@@ -65,8 +64,6 @@ std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput&
     WindowOptions options;
     options.scale = request.scale;
     options.script = std::move(*steps);
-    options.on_break = std::move(on_break);
-    options.on_close = std::move(on_close);
     auto window = SdlWindow::start(glyphs, std::move(options), error);
     if (!window) err.write("pisko: prozor se ne moze otvoriti (nema zaslona?): " + error + "\n");
     return window;

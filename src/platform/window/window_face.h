@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@ WindowRequest take_window_request(std::vector<std::string>& args);
 
 // The window face ready to open: fonts read and SDL started. nullptr when it
 // cannot be, with one line on err saying why.
-std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput& err,
-                                       std::function<void()> on_break, std::function<void()> on_close);
+std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput& err);
 
 }  // namespace pisko
