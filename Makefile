@@ -4,6 +4,8 @@ BUILD_ASAN ?= build-asan
 BUILD_RUN ?= build-run
 BUILD_DEB ?= build-deb
 BUILD_FUZZ ?= build-fuzz
+BUILD_WEB ?= build-web
+WEB_PORT ?= 8000
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS = key_decoder_fuzz parameter_file_fuzz parameter_text_fuzz message_loader_fuzz message_name_fuzz
 JOBS ?= $(shell nproc)
@@ -23,9 +25,14 @@ TEST_PACKAGES += xvfb xterm xdotool locales
 PACKAGES = $(TEST_PACKAGES)
 # What the benchmarks need besides: a paced sound server to hear the program through, and timing.
 BENCH_PACKAGES = python3 pulseaudio pulseaudio-utils libasound2-plugins hyperfine
+# The browser face: Debian's emscripten, and the console font it builds in.
+WEB_PACKAGES = cmake make gzip emscripten console-setup-linux
+# Its tests: Debian's Chromium, driven through its chromedriver by Debian's Selenium.
+WEB_TEST_PACKAGES = $(WEB_PACKAGES) python3 chromium chromium-driver python3-selenium
 # An older pisko binary whose figures `make bench` prints as well.
 BASELINE ?=
 
+.PHONY: web web-serve web-if-possible deps-web deps-web-test
 .PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots window-screenshots clean bench
 
 # Installs what of $(1) is missing.
@@ -48,6 +55,11 @@ deps-shots:
 	$(call install_missing,$(SHOT_PACKAGES))
 deps-bench:
 	$(call install_missing,$(TEST_PACKAGES) $(BENCH_PACKAGES))
+deps-web:
+	$(call install_missing,$(WEB_PACKAGES))
+# The browser tests are skipped, with the reason, where these cannot be had.
+deps-web-test:
+	-$(call install_missing,$(WEB_TEST_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -63,11 +75,12 @@ run: deps-run $(BUILD_RUN)/CMakeCache.txt
 	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
 	./$(BUILD_RUN)/pisko $(ARGS)
 
-# All tests, then all tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then every fuzz target for FUZZ_SECONDS, all at once.
-test: build asan man-check
+# All tests (the browser face's in headless Chromium among them), then all
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# every fuzz target for FUZZ_SECONDS, all at once.
+test: build asan man-check web-if-possible
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE browser
 	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 
 # The libFuzzer targets, built by clang with ASan and UBSan, each run for
@@ -137,5 +150,22 @@ bench: deps-bench build
 	./$(BUILD)/bench/pisko_bench
 	python3 bench/run_bench.py $(BUILD)/pisko $(BASELINE)
 
+# The browser face: the page in $(BUILD_WEB)/site, and the size of each file.
+web: deps-web
+	@[ -f $(BUILD_WEB)/CMakeCache.txt ] || emcmake cmake -S . -B $(BUILD_WEB) -DPISKO_WEB=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_WEB) -j $(JOBS)
+	@cd $(BUILD_WEB)/site && for f in *; do \
+	  printf '%-12s %9d bytes %9d gzipped\n' "$$f" $$(stat -c %s "$$f") $$(gzip -9c "$$f" | wc -c); done
+
+# The page on this machine only, for trying it in a browser.
+web-serve: web
+	@echo "Pisko: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD_WEB)/site $(WEB_PORT)
+
+# The page for the browser tests, where emscripten can be had.
+web-if-possible: deps-web-test
+	@if command -v emcc >/dev/null 2>&1; then $(MAKE) --no-print-directory web; \
+	else echo "web: emscripten could not be installed: the browser tests will be skipped"; fi
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RUN) $(BUILD_DEB) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RUN) $(BUILD_DEB) $(BUILD_FUZZ) $(BUILD_WEB)

@@ -35,6 +35,8 @@ ALLOWED = {
     "platform/text_mode": ["base", "devices"],
     "platform/*": ["base", "devices", "platform/posix_signals", "platform/text_mode"],
     "main": None,  # the top: everything, the backends included
+    # The browser plays the sound backends' own synthesis (platform/audio/tone_synth).
+    "platform/web": ["base", "devices", "platform/text_mode", "platform/audio"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

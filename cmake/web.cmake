@@ -1,0 +1,52 @@
+# The browser face, built by emscripten into site/: index.html beside pisko.js
+# and pisko.wasm, and pisko.html with everything in one file.
+set(PISKO_SITE ${CMAKE_BINARY_DIR}/site)
+# emscripten's optimizer finds Debian's acorn there.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
+# The console font, unpacked at build time and built in as bytes.
+set(PISKO_FONT_FILE "/usr/share/consolefonts/Uni2-VGA16.psf.gz" CACHE FILEPATH "The console font the page shows")
+set(PISKO_FONT_CPP ${CMAKE_BINARY_DIR}/generated/embedded_font.cpp)
+add_custom_command(OUTPUT ${PISKO_FONT_CPP}
+  COMMAND ${CMAKE_COMMAND} -DFONT=${PISKO_FONT_FILE} -DOUT=${PISKO_FONT_CPP} -P ${PROJECT_SOURCE_DIR}/cmake/embed_font.cmake
+  DEPENDS ${PISKO_FONT_FILE} ${PROJECT_SOURCE_DIR}/cmake/embed_font.cmake
+  COMMENT "Building the console font into the page")
+
+# Exceptions carry the program's end and the break to their handlers.
+target_compile_options(pisko_base PUBLIC -fexceptions)
+target_link_options(pisko_base PUBLIC -fexceptions)
+
+file(GLOB PISKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+add_library(pisko_web_face OBJECT ${PISKO_WEB_SOURCES} src/main/web_main.cpp src/platform/audio/tone_synth.cpp
+  src/platform/posix/posix_files.cpp src/platform/posix/posix_devices.cpp ${PISKO_FONT_CPP})
+target_link_libraries(pisko_web_face PUBLIC pisko_core pisko_text_mode)
+target_compile_definitions(pisko_web_face PRIVATE PISKO_VERSION="${PISKO_VERSION}")
+pisko_set_options(pisko_web_face)
+
+set(PISKO_JS_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/pisko_library.js)
+set(PISKO_WEB_LINK
+  -O2 -sASYNCIFY
+  "-sASYNCIFY_IMPORTS=['pisko_js_wait','pisko_js_sleep','pisko_js_open_storage','pisko_js_sync_storage']"
+  -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  "-sEXPORTED_FUNCTIONS=['_main','_pisko_web_key']" "-sEXPORTED_RUNTIME_METHODS=['ccall','FS']"
+  -lidbfs.js --js-library ${PISKO_JS_LIBRARY})
+
+foreach(variant pisko pisko_single)
+  add_executable(${variant} $<TARGET_OBJECTS:pisko_web_face>)
+  target_link_libraries(${variant} PRIVATE pisko_web_face)
+  target_link_options(${variant} PRIVATE ${PISKO_WEB_LINK})
+  set_target_properties(${variant} PROPERTIES LINK_DEPENDS ${PISKO_JS_LIBRARY})
+endforeach()
+set_target_properties(pisko PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PISKO_SITE})
+target_link_options(pisko_single PRIVATE -sSINGLE_FILE)
+
+set(PISKO_PAGE_TEMPLATE ${PROJECT_SOURCE_DIR}/src/platform/web/page/index.html)
+set(PISKO_PAGE_SCRIPT ${PROJECT_SOURCE_DIR}/src/platform/web/page/page.js)
+add_custom_command(OUTPUT ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_TEMPLATE} -DPAGE_SCRIPT=${PISKO_PAGE_SCRIPT}
+          -DOUT=${PISKO_SITE}/index.html -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_TEMPLATE} -DPAGE_SCRIPT=${PISKO_PAGE_SCRIPT}
+          -DPROGRAM=$<TARGET_FILE:pisko_single> -DOUT=${PISKO_SITE}/pisko.html -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+  DEPENDS ${PISKO_PAGE_TEMPLATE} ${PISKO_PAGE_SCRIPT} pisko_single ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+  COMMENT "Writing the pages")
+add_custom_target(site ALL DEPENDS ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html pisko)

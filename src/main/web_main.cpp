@@ -1,0 +1,58 @@
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program_end.h"
+#include "app/startup.h"
+#include "platform/posix/posix_devices.h"
+#include "platform/posix/posix_files.h"
+#include "platform/text_mode/face_script.h"
+#include "platform/web/embedded_font.h"
+#include "platform/web/web_break.h"
+#include "platform/web/web_files.h"
+#include "platform/web/web_input.h"
+#include "platform/web/web_js.h"
+#include "platform/web/web_screen.h"
+#include "platform/web/web_speaker.h"
+
+// The browser face: the menu program on the page's canvas, keys and pointer,
+// Web Audio and the browser's storage.
+int main() {
+    using namespace pisko;
+    FdOutput out(STDOUT_FILENO);  // the browser's console
+    FdOutput err(STDERR_FILENO);
+
+    std::string error;
+    auto font = PsfFont::parse(embedded_console_font(), error);
+    if (!font) err.write("pisko: the built-in font: " + error + "\n");
+    GlyphSource glyphs(std::move(font), std::nullopt);
+
+    std::vector<char> script(16384);
+    pisko_js_script(script.data(), static_cast<int>(script.size()));
+    auto steps = parse_face_script(script.data(), error);
+    if (!steps) {
+        err.write("pisko: #keys: " + error + "\n");
+        steps.emplace();
+    }
+
+    // The program's folder is kept in the browser; where the browser keeps
+    // nothing (a private window), the files last as long as the page.
+    constexpr const char* kHome = "/pisko";
+    if (pisko_js_open_storage(kHome) != 0) err.write("pisko: the browser keeps no files for this page\n");
+    if (chdir(kHome) != 0) err.write("pisko: no folder for the files\n");
+
+    WebBreak breaks;
+    WebScreen screen(glyphs);
+    WebInput input(std::move(*steps), [&breaks] { breaks.raise(); }, [] { throw ProgramEnd{0, {}}; });
+    WebSpeaker speaker;
+    PosixFiles posix_files;
+    WebFiles files(posix_files);
+    CRandom random;
+
+    Context ctx(Devices{input, screen, speaker, files, out, err, random, breaks});
+    ProgramEnd end = run_pisko(ctx, {"pisko"});
+    speaker.finish();
+    screen.close(end.farewell);
+    return end.status;
+}

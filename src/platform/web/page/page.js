@@ -1,0 +1,238 @@
+// The page around the program: the canvas at a whole-number zoom, keys and
+// pointer handed to the program, Web Audio, the stored files, the farewell.
+'use strict';
+var Module = (function () {
+  var params = {};
+  location.hash.replace(/^#/, '').split('&').forEach(function (part) {
+    if (!part) return;
+    var at = part.indexOf('=');
+    var name = at < 0 ? part : part.slice(0, at);
+    params[name] = at < 0 ? true : decodeURIComponent(part.slice(at + 1));
+  });
+  if (params.bare) document.documentElement.classList.add('bare');
+
+  var canvas = document.getElementById('screen');
+  var screen = canvas.getContext('2d', { alpha: false });
+  var frameCanvas = document.createElement('canvas');
+  frameCanvas.width = 640;
+  frameCanvas.height = 400;
+  var frame = frameCanvas.getContext('2d', { alpha: false });
+  var zoom = 1;
+  var started = performance.now();
+  var running = false;
+
+  var p = {
+    events: [],
+    wake: null,
+    frame: frame,
+    image: frame.createImageData(640, 400),
+    script: params.keys || '',
+    record: !!params.record,
+    recorded: [],
+    shots: {},
+    stored: false,
+    home: '/pisko',
+    firstFrameMs: -1,
+    audio: null,
+  };
+
+  // The largest whole-number zoom of device pixels that fits the window.
+  function fit() {
+    var ratio = window.devicePixelRatio || 1;
+    if (params.bare) {
+      zoom = Math.max(1, parseInt(params.scale, 10) || 1);
+    } else {
+      var w = (document.documentElement.clientWidth - 16) * ratio;
+      var h = (window.innerHeight - 110) * ratio;
+      zoom = Math.max(1, Math.floor(Math.min(w / 640, h / 400)));
+    }
+    canvas.width = 640 * zoom;
+    canvas.height = 400 * zoom;
+    canvas.style.width = 640 * zoom / ratio + 'px';
+    canvas.style.height = 400 * zoom / ratio + 'px';
+    p.show(0, 0, 640, 400);
+  }
+
+  p.show = function (x, y, w, h) {
+    screen.imageSmoothingEnabled = false;
+    screen.drawImage(frameCanvas, x, y, w, h, x * zoom, y * zoom, w * zoom, h * zoom);
+    if (p.firstFrameMs < 0 && w === 640 && h === 400) p.firstFrameMs = performance.now() - started;
+  };
+
+  p.bell = function () {
+    canvas.classList.add('bell');
+    setTimeout(function () { canvas.classList.remove('bell'); }, 150);
+  };
+
+  function push(event) {
+    if (!running) return;
+    p.events.push(event);
+    if (p.wake) p.wake();
+  }
+
+  // Browsers start sound only after a key or a click on the page.
+  function startSound() {
+    if (!p.audio) {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      try {
+        p.audio = new Context({ sampleRate: 48000, latencyHint: 'interactive' });
+      } catch (e) {
+        p.audio = new Context();
+      }
+    }
+    if (p.audio.state === 'suspended') p.audio.resume();
+  }
+
+  p.play = function (samples, start) {
+    var a = p.audio;
+    var buffer = a.createBuffer(1, samples.length, 48000);
+    var data = buffer.getChannelData(0);
+    for (var i = 0; i < samples.length; ++i) data[i] = samples[i] / 32768;
+    var source = a.createBufferSource();
+    source.buffer = buffer;
+    source.connect(a.destination);
+    source.start(start / 48000);
+    if (p.record) p.recorded.push({ start: start, samples: Array.from(samples) });
+  };
+
+  canvas.addEventListener('keydown', function (e) {
+    startSound();
+    if (!running) return;
+    var held = (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) |
+               (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
+    var v = Module.ccall('pisko_web_key', 'number', ['string', 'string', 'number'], [e.key, e.code, held]);
+    if (!v) return;
+    e.preventDefault();
+    push(v === 65536 ? [2] : [1, v]);
+  });
+
+  function pointer(e) {
+    var rect = canvas.getBoundingClientRect();
+    var x = Math.floor((e.clientX - rect.left) * canvas.width / rect.width / zoom);
+    var y = Math.floor((e.clientY - rect.top) * canvas.height / rect.height / zoom);
+    x = Math.min(639, Math.max(0, x));
+    y = Math.min(399, Math.max(0, y));
+    push([3, Math.floor(x / 8) + 1, Math.floor(y / 16) + 1, e.buttons & 3]);
+  }
+  canvas.addEventListener('pointermove', pointer);
+  canvas.addEventListener('pointerdown', function (e) {
+    startSound();
+    canvas.focus();
+    e.preventDefault();
+    pointer(e);
+  });
+  canvas.addEventListener('pointerup', pointer);
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  window.addEventListener('resize', fit);
+  window.addEventListener('pagehide', function () { if (p.audio) p.audio.close(); });
+
+  p.pointerShown = function (shown) { canvas.classList.toggle('pointer', !!shown); };
+
+  p.scriptDone = function () { document.documentElement.dataset.script = 'done'; };
+  p.shot = function (name) { p.shots[name] = frameCanvas.toDataURL('image/png'); };
+
+  // The stored files: one change to the browser's storage at a time.
+  var syncing = false, waiting = [];
+  p.sync = function (done) {
+    waiting.push(done);
+    if (syncing) return;
+    syncing = true;
+    var batch = waiting;
+    waiting = [];
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      listFiles();
+      batch.forEach(function (f) { f(!err); });
+      if (waiting.length) p.sync(waiting.pop());
+    });
+  };
+
+  p.storageReady = function (dir, ok) {
+    p.home = dir;
+    p.stored = ok;
+    listFiles();
+  };
+
+  var stored = document.getElementById('stored');
+  function listFiles() {
+    var names = [];
+    try {
+      names = FS.readdir(p.home).filter(function (n) {
+        return n[0] !== '.' && FS.isFile(FS.stat(p.home + '/' + n).mode);
+      }).sort();
+    } catch (e) {}
+    stored.textContent = '';
+    names.forEach(function (n) {
+      var o = document.createElement('option');
+      o.textContent = n;
+      stored.appendChild(o);
+    });
+  }
+
+  document.getElementById('take').addEventListener('click', function () {
+    var name = stored.value;
+    if (!name) return;
+    var bytes = FS.readFile(p.home + '/' + name);
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  });
+
+  // A file brought in keeps its own name in the program's folder.
+  function bring(files) {
+    Array.prototype.forEach.call(files, function (file) {
+      var name = file.name.replace(/^.*[\/\\]/, '');
+      if (!name || name[0] === '.') return;
+      var path = p.home + '/' + name;
+      var exists = false;
+      try { FS.stat(path); exists = true; } catch (e) {}
+      if (exists && !confirm('Datoteka ' + name + ' vec postoji. Zamijeniti je?')) return;
+      file.arrayBuffer().then(function (data) {
+        FS.writeFile(path, new Uint8Array(data));
+        p.sync(function () {});
+      });
+    });
+  }
+  document.getElementById('bring').addEventListener('change', function (e) {
+    bring(e.target.files);
+    e.target.value = '';
+  });
+  var page = document.getElementById('page');
+  page.addEventListener('dragover', function (e) { e.preventDefault(); page.classList.add('dropping'); });
+  page.addEventListener('dragleave', function () { page.classList.remove('dropping'); });
+  page.addEventListener('drop', function (e) {
+    e.preventDefault();
+    page.classList.remove('dropping');
+    bring(e.dataTransfer.files);
+  });
+
+  p.leave = function (farewell) {
+    running = false;
+    document.getElementById('farewell-text').textContent = farewell;
+    document.getElementById('farewell').hidden = false;
+    document.documentElement.dataset.left = 'yes';
+    if (p.audio) setTimeout(function () { if (p.audio) p.audio.suspend(); }, 1000);
+  };
+  document.getElementById('again').addEventListener('click', function () {
+    // Starts afresh, without the scripted session.
+    location.hash = params.bare ? 'bare' : '';
+    location.reload();
+  });
+
+  fit();
+  if (params.autoplay) startSound();
+  return {
+    pisko: p,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); },
+    onRuntimeInitialized: function () {
+      running = true;
+      canvas.focus();
+    },
+  };
+})();

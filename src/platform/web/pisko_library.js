@@ -1,0 +1,127 @@
+// The page's side of the browser face: the canvas, the events, Web Audio and
+// the browser's storage. The program calls these through web_js.h; the page
+// (page.js) hands events in through Module.pisko.
+mergeInto(LibraryManager.library, {
+  // Copies a changed rectangle of the 640 x 400 frame (0xRRGGBB words) to
+  // the screen canvas, zoomed by whole numbers without smoothing.
+  pisko_js_draw: function (pixels, x, y, w, h) {
+    var p = Module.pisko;
+    var data = p.image.data;
+    var words = HEAPU32;
+    for (var row = y; row < y + h; ++row) {
+      var from = (pixels >> 2) + row * 640 + x;
+      var to = (row * 640 + x) * 4;
+      for (var col = 0; col < w; ++col, ++from, to += 4) {
+        var v = words[from];
+        data[to] = (v >> 16) & 255;
+        data[to + 1] = (v >> 8) & 255;
+        data[to + 2] = v & 255;
+        data[to + 3] = 255;
+      }
+    }
+    p.frame.putImageData(p.image, 0, 0, x, y, w, h);
+    p.show(x, y, w, h);
+  },
+
+  pisko_js_pointer_shown: function (shown) {
+    Module.pisko.pointerShown(shown);
+  },
+
+  pisko_js_bell: function () {
+    Module.pisko.bell();
+  },
+
+  // The next event the page gathered: 0 none, 1 a key (out[0] its PC value),
+  // 2 a break, 3 the pointer (out[0..2] column, row, buttons).
+  pisko_js_take_event: function (out) {
+    var e = Module.pisko.events.shift();
+    if (!e) return 0;
+    HEAP32[out >> 2] = e[1] | 0;
+    HEAP32[(out >> 2) + 1] = e[2] | 0;
+    HEAP32[(out >> 2) + 2] = e[3] | 0;
+    return e[0];
+  },
+
+  // Sleeps until the page has an event, or ms have passed (ms < 0: no
+  // limit). No timer runs while it waits without a limit: the page sleeps.
+  pisko_js_wait: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      var p = Module.pisko;
+      if (p.events.length) return wakeUp(0);
+      var timer = null;
+      p.wake = function () {
+        p.wake = null;
+        if (timer !== null) clearTimeout(timer);
+        wakeUp(0);
+      };
+      if (ms >= 0) timer = setTimeout(function () { if (p.wake) p.wake(); }, ms);
+    });
+  },
+
+  // Sleeps ms on the page's clock.
+  pisko_js_sleep: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      setTimeout(function () { wakeUp(0); }, ms);
+    });
+  },
+
+  // The audio clock in frames at 48 kHz, or -1 while the browser keeps the
+  // sound off (before the first key or click).
+  pisko_js_audio_frame: function () {
+    var a = Module.pisko.audio;
+    if (!a || a.state !== 'running') return -1;
+    return a.currentTime * a.sampleRate;
+  },
+
+  // Plays count 16-bit samples from the audio frame start on.
+  pisko_js_audio_play: function (samples, count, start) {
+    Module.pisko.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count), start);
+  },
+
+  // The scripted session from the page's address, as UTF-8 into buf.
+  pisko_js_script: function (buf, size) {
+    return stringToUTF8(Module.pisko.script || '', buf, size);
+  },
+
+  pisko_js_script_done: function () {
+    Module.pisko.scriptDone();
+  },
+
+  pisko_js_shot: function (name) {
+    Module.pisko.shot(UTF8ToString(name));
+  },
+
+  // Mounts the browser's storage at path and reads it in; 0 when it is
+  // there, else the files live only as long as the page.
+  pisko_js_open_storage: function (path) {
+    var dir = UTF8ToString(path);
+    return Asyncify.handleSleep(function (wakeUp) {
+      try {
+        FS.mkdir(dir);
+      } catch (e) {}
+      if (typeof indexedDB === 'undefined') return wakeUp(1);
+      try {
+        FS.mount(IDBFS, {}, dir);
+      } catch (e) {
+        return wakeUp(1);
+      }
+      FS.syncfs(true, function (err) {
+        Module.pisko.storageReady(dir, !err);
+        wakeUp(err ? 1 : 0);
+      });
+    });
+  },
+
+  // Writes what changed in memory to the browser's storage, in one
+  // transaction: all of it or none. 0 when it is stored.
+  pisko_js_sync_storage: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      if (!Module.pisko.stored) return wakeUp(0);
+      Module.pisko.sync(function (ok) { wakeUp(ok ? 0 : 1); });
+    });
+  },
+
+  pisko_js_leave: function (farewell) {
+    Module.pisko.leave(UTF8ToString(farewell));
+  },
+});

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+// The page's side of the browser face (pisko_library.js). The calls that
+// sleep return to the program once the page has answered.
+extern "C" {
+void pisko_js_draw(const std::uint32_t* pixels, int x, int y, int w, int h);
+void pisko_js_pointer_shown(int shown);
+void pisko_js_bell();
+int pisko_js_take_event(int* out);
+int pisko_js_wait(int ms);
+int pisko_js_sleep(int ms);
+double pisko_js_audio_frame();
+void pisko_js_audio_play(const std::int16_t* samples, int count, double start_frame);
+int pisko_js_script(char* buf, int size);
+void pisko_js_script_done();
+void pisko_js_shot(const char* name);
+int pisko_js_open_storage(const char* path);
+int pisko_js_sync_storage();
+void pisko_js_leave(const char* farewell);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <string_view>
+
+#include "devices/display.h"
+#include "platform/text_mode/frame_renderer.h"
+
+namespace pisko {
+
+// The PC text screen on the page's canvas, drawn by the same renderer as the
+// window: only the cells that changed are copied to the canvas.
+class WebScreen : public Display {
+public:
+    explicit WebScreen(const GlyphSource& glyphs) : renderer_(glyphs) {}
+    bool open() override;
+    bool is_open() const override { return open_; }
+    // The page shows the farewell text and a button to start again.
+    void close(std::string_view farewell) override;
+    void present(const ScreenView& view) override;
+    void bell() override;
+
+private:
+    FrameRenderer renderer_;
+    bool open_ = false;
+    int pointer_shown_ = -1;
+};
+
+}  // namespace pisko

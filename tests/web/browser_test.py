@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""The browser face in Debian's Chromium, headless, driven through its
+chromedriver by Selenium.
+
+Usage: browser_test.py SITE_DIR PISKO_BINARY [unittest arguments]
+
+SITE_DIR is the page as `make web` builds it; PISKO_BINARY the native program
+with its window face, whose screenshots and WAV files the page must equal.
+Exits 77 (skipped), with the reason, where the page, Chromium, chromedriver
+or Selenium is missing.
+"""
+import base64
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+SKIPPED = 77
+SITE = None
+PISKO = None
+
+
+def find_chromium():
+    return os.environ.get("PISKO_CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+
+
+def find_chromedriver():
+    found = os.environ.get("PISKO_CHROMEDRIVER") or shutil.which("chromedriver")
+    if not found and os.path.exists("/usr/lib/chromium/chromedriver"):
+        found = "/usr/lib/chromium/chromedriver"
+    return found
+
+
+def why_not_runnable(site):
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        return "Selenium is not installed (Debian: python3-selenium)"
+    if not os.path.isfile(os.path.join(site, "index.html")):
+        return f"no page in {site} (make web builds it)"
+    if not find_chromium():
+        return "no chromium on PATH (Debian: chromium)"
+    if not find_chromedriver():
+        return "no chromedriver (Debian: chromium-driver)"
+    return None
+
+
+class Site:
+    """The page served on an ephemeral port of 127.0.0.1 for one test."""
+
+    def __init__(self, root):
+        handler = functools.partial(QuietHandler, directory=root)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = f"http://127.0.0.1:{self.server.server_port}/"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """Headless Chromium with a profile of its own, so its storage lasts
+    across reloads within one test and no longer."""
+
+    def __init__(self, profile, downloads):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = find_chromium()
+        flags = [
+            "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+            # The machine's network is closed: no background connections.
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            # Screenshots pixel for pixel.
+            "--force-device-scale-factor=1", "--force-color-profile=srgb", "--window-size=1000,800",
+            # The scripted sessions sound without a user's gesture.
+            "--autoplay-policy=no-user-gesture-required",
+            f"--user-data-dir={profile}",
+        ]
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium refuses to start as root without it
+        for f in flags:
+            options.add_argument(f)
+        options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                                  "download.prompt_for_download": False})
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.driver = webdriver.Chrome(service=Service(find_chromedriver()), options=options)
+        self.driver.set_script_timeout(60)
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": downloads})
+
+    def open(self, url):
+        self.driver.get(url)
+        self.wait_for("typeof Module !== 'undefined' && Module.pisko && Module.pisko.firstFrameMs >= 0")
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def js_async(self, script, *args):
+        return self.driver.execute_async_script(script, *args)
+
+    def wait_for(self, condition, seconds=60):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.js("return !!(" + condition + ")"):
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"the page never came to: {condition}\n" + self.console())
+
+    def wait_for_script(self):
+        self.wait_for("document.documentElement.dataset.script === 'done'")
+
+    def screen_png(self):
+        return self.driver.find_element("id", "screen").screenshot_as_png
+
+    def console(self):
+        try:
+            return "\n".join(e["message"] for e in self.driver.get_log("browser"))
+        except Exception:  # noqa: BLE001 - only for a failure's message
+            return ""
+
+    def close(self):
+        self.driver.quit()
+
+
+# Decodes two PNG pictures in the page and counts the pixels that differ.
+COMPARE_PICTURES = """
+const [a, b, done] = arguments;
+function load(png) {
+  return new Promise((ok, fail) => {
+    const img = new Image();
+    img.onload = () => ok(img);
+    img.onerror = fail;
+    img.src = 'data:image/png;base64,' + png;
+  });
+}
+Promise.all([load(a), load(b)]).then(([x, y]) => {
+  if (x.width !== y.width || x.height !== y.height)
+    return done({differ: -1, size: [x.width, x.height, y.width, y.height]});
+  const pixels = img => {
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    return g.getImageData(0, 0, img.width, img.height).data;
+  };
+  const p = pixels(x), q = pixels(y);
+  let differ = 0;
+  for (let i = 0; i < p.length; i += 4)
+    if (p[i] !== q[i] || p[i + 1] !== q[i + 1] || p[i + 2] !== q[i + 2]) ++differ;
+  done({differ: differ, size: [x.width, x.height]});
+}, () => done({differ: -2}));
+"""
+
+
+class BrowserFace(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="pisko-web-")
+        self.downloads = os.path.join(self.work, "downloads")
+        os.mkdir(self.downloads)
+        self.site = Site(SITE)
+        self.browser = Browser(os.path.join(self.work, "profile"), self.downloads)
+
+    def tearDown(self):
+        self.browser.close()
+        self.site.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def native_window(self, steps, folder, audio="none"):
+        """The window face's screenshot of the same session, by its own
+        screenshot command (SDL's offscreen driver: no display needed)."""
+        os.makedirs(folder, exist_ok=True)
+        shot = os.path.join(folder, "shot.png")
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", PISKO_AUDIO=audio)
+        run = subprocess.run([PISKO, "--window", "--keys", steps, "--screenshot", shot], cwd=folder, env=env,
+                             capture_output=True, text=True, timeout=120)
+        if run.returncode != 0 or not os.path.exists(shot):
+            self.skipTest(f"the window face could not be run: {run.stderr.strip()}")
+        with open(shot, "rb") as f:
+            return f.read()
+
+    def test_chart_equals_the_window_face_pixel_for_pixel(self):
+        steps = "alt+a"
+        window = self.native_window(steps, os.path.join(self.work, "window"))
+        self.browser.open(self.site.url + "#bare&keys=" + steps)
+        self.browser.wait_for_script()
+        page = self.browser.screen_png()
+        result = self.browser.js_async(COMPARE_PICTURES, base64.b64encode(page).decode(),
+                                       base64.b64encode(window).decode())
+        if result["differ"] != 0:
+            with open(os.path.join(tempfile.gettempdir(), "pisko-web-chart.png"), "wb") as f:
+                f.write(page)
+        self.assertEqual(result, {"differ": 0, "size": [640, 400]})
+
+
+def main():
+    global SITE, PISKO
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    SITE, PISKO = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    reason = why_not_runnable(SITE)
+    if reason:
+        print(f"browser tests skipped: {reason}")
+        return SKIPPED
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2).result
+    if not result.wasSuccessful():
+        return 1
+    return SKIPPED if result.skipped and len(result.skipped) == result.testsRun else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
