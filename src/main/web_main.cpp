@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/program_end.h"
 #include "app/startup.h"
 #include "platform/posix/posix_devices.h"
 #include "platform/posix/posix_files.h"
@@ -42,9 +41,9 @@ int main() {
     if (pisko_js_open_storage(kHome) != 0) err.write("pisko: the browser keeps no files for this page\n");
     if (chdir(kHome) != 0) err.write("pisko: no folder for the files\n");
 
-    WebBreak breaks;
+    NoBreakSignal breaks;
     WebScreen screen(glyphs);
-    WebInput input(std::move(*steps), [&breaks] { breaks.raise(); }, [] { throw ProgramEnd{0, {}}; });
+    WebInput input(std::move(*steps));
     WebSpeaker speaker;
     PosixFiles posix_files;
     WebFiles files(posix_files);

@@ -32,13 +32,15 @@ mergeInto(LibraryManager.library, {
   },
 
   // The next event the page gathered: 0 none, 1 a key (out[0] its PC value),
-  // 2 a break, 3 the pointer (out[0..2] column, row, buttons).
+  // 2 a break, 3 the pointer (out[0..2] column, row, buttons); out[3] is
+  // when it came, in ms on the page's clock.
   pisko_js_take_event: function (out) {
     var e = Module.pisko.events.shift();
     if (!e) return 0;
     HEAP32[out >> 2] = e[1] | 0;
     HEAP32[(out >> 2) + 1] = e[2] | 0;
     HEAP32[(out >> 2) + 2] = e[3] | 0;
+    HEAP32[(out >> 2) + 3] = e[4] | 0;
     return e[0];
   },
 

@@ -3,18 +3,10 @@
 
 namespace pisko {
 
-// Ctrl-C and Ctrl-Pause on the page: raised by the input, taken by the program.
-class WebBreak : public BreakSignal {
+// A page gets no signals: Ctrl-C and Ctrl-Pause come as input events.
+class NoBreakSignal : public BreakSignal {
 public:
-    bool take() override {
-        const bool was = pending_;
-        pending_ = false;
-        return was;
-    }
-    void raise() { pending_ = true; }
-
-private:
-    bool pending_ = false;
+    bool take() override { return false; }
 };
 
 }  // namespace pisko

@@ -64,9 +64,10 @@ var Module = (function () {
     setTimeout(function () { canvas.classList.remove('bell'); }, 150);
   };
 
-  function push(event) {
+  // [kind, a, b, c, ms]: what pisko_js_take_event hands the program.
+  function push(kind, a, b, c) {
     if (!running) return;
-    p.events.push(event);
+    p.events.push([kind, a | 0, b | 0, c | 0, Math.floor(performance.now())]);
     if (p.wake) p.wake();
   }
 
@@ -104,7 +105,8 @@ var Module = (function () {
     var v = Module.ccall('pisko_web_key', 'number', ['string', 'string', 'number'], [e.key, e.code, held]);
     if (!v) return;
     e.preventDefault();
-    push(v === 65536 ? [2] : [1, v]);
+    if (v === 65536) push(2);
+    else push(1, v);
   });
 
   function pointer(e) {
@@ -113,8 +115,13 @@ var Module = (function () {
     var y = Math.floor((e.clientY - rect.top) * canvas.height / rect.height / zoom);
     x = Math.min(639, Math.max(0, x));
     y = Math.min(399, Math.max(0, y));
-    push([3, Math.floor(x / 8) + 1, Math.floor(y / 16) + 1, e.buttons & 3]);
+    var col = Math.floor(x / 8) + 1, row = Math.floor(y / 16) + 1, buttons = e.buttons & 3;
+    // A move within the same cell tells the program nothing.
+    if (col === last.col && row === last.row && buttons === last.buttons) return;
+    last = { col: col, row: row, buttons: buttons };
+    push(3, col, row, buttons);
   }
+  var last = {};
   canvas.addEventListener('pointermove', pointer);
   canvas.addEventListener('pointerdown', function (e) {
     startSound();
