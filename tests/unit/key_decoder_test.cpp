@@ -114,6 +114,27 @@ TEST(KeyDecoder, CtrlCIsABreakEvenInsideASequence) {
     }
 }
 
+// An Esc key pressed before a sequence stays a key of its own, however the
+// sequence ends: finished, dropped, broken off by a byte, or by Ctrl-C.
+TEST(KeyDecoder, AnEscBeforeASequenceIsNeverLost) {
+    const TerminalInput esc{Kind::key, 0x011B, {}}, brk{Kind::brk, 0, {}};
+    auto k = [](std::uint16_t v) { return TerminalInput{Kind::key, v, {}}; };
+    const std::vector<std::pair<std::string, std::vector<TerminalInput>>> cases = {
+        {"\x1b\x03", {esc, brk}},                             // Esc, then the break
+        {"\x1b\x1b\x03", {esc, esc, brk}},                     // two Escs, then the break
+        {"\x1b\x1b[1\x03", {esc, brk}},                        // a sequence cut by the break
+        {"\x1b\x1b[1\r", {esc, k(0x1C0D)}},                     // an abandoned sequence
+        {"\x1b\x1bO\r", {esc, k(0x1800), k(0x1C0D)}},           // ESC O cut off: Alt+O
+        {"\x1b\x1b[[x", {esc, k(0x2D78)}},                       // ESC [ [ and no Linux F-key
+        {"\x1b\x1b[99~", {esc}},                                // an unknown key
+        {"\x1b\x1b[" + std::string(40, '1') + "A", {esc}},       // an overlong sequence
+        {"\x1b\x1b[<0;3;4M", {esc, {Kind::mouse, 0, {3, 4, 1}}}},  // a pointer report
+        {"\x1b\x1b[Z", {esc, k(0x0F00)}},                        // Shift+Tab
+        {"\x1b\x1b[A", {k(0x9800)}},                             // Alt with a cursor key takes it
+    };
+    for (const auto& [bytes, want] : cases) EXPECT_EQ(decode(bytes), want) << testing::PrintToString(bytes);
+}
+
 TEST(KeyDecoder, LoneEscIsSettledByTheEscDelay) {
     for (std::int64_t delay : {KeyDecoder::kEscTimeoutMs, std::int64_t{40}, std::int64_t{1000}}) {
         KeyDecoder d(DecoderOptions{delay, true});

@@ -94,12 +94,8 @@ bool KeyDecoder::awaits_settling() const { return !seq_.empty() && seq_.size() <
 
 void KeyDecoder::settle(std::int64_t now_ms) {
     if (!awaits_settling() || now_ms - last_ms_ < options_.esc_delay_ms) return;
-    // Nothing followed in time: ESC alone was the Esc key, ESC O was Alt+O,
-    // ESC [ was Alt+[.
-    if (esc_before_) key(key::esc);
-    if (seq_.size() == 1) key(key::esc);
-    else key(alt_key(static_cast<std::uint8_t>(seq_[1])));
-    end_sequence();
+    // Nothing followed in time.
+    give_up_sequence();
 }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
@@ -114,18 +110,42 @@ std::optional<TerminalInput> KeyDecoder::next() {
     return in;
 }
 
+void KeyDecoder::emit(const TerminalInput& in) {
+    settle_esc_before();
+    out_.push_back(in);
+}
+
 void KeyDecoder::key(std::uint16_t value) {
-    if (value != 0) out_.push_back({TerminalInput::Kind::key, value, {}});
+    if (value != 0) emit({TerminalInput::Kind::key, value, {}});
+}
+
+// The one place where an Esc that came before the sequence is settled: it is
+// a key of its own, ahead of whatever the sequence gives, unless named() took
+// it as Alt with the sequence's key. Every output and every end of a
+// sequence passes here, so no way out can drop it.
+void KeyDecoder::settle_esc_before() {
+    if (!esc_before_) return;
+    esc_before_ = false;
+    out_.push_back({TerminalInput::Kind::key, key::esc, {}});
 }
 
 void KeyDecoder::end_sequence() {
+    settle_esc_before();
     seq_.clear();
     discarding_ = false;
-    esc_before_ = false;
+}
+
+// The sequence cannot go on (nothing followed in time, or a byte that no
+// sequence has): as it stands, ESC alone is the Esc key, ESC O is Alt+O and
+// ESC [ is Alt+[; anything longer is the terminal's own and is dropped.
+void KeyDecoder::give_up_sequence() {
+    if (seq_.size() == 1) key(key::esc);
+    else if (seq_.size() == 2) key(alt_key(static_cast<std::uint8_t>(seq_[1])));
+    end_sequence();
 }
 
 void KeyDecoder::abandon(std::uint8_t b) {
-    end_sequence();
+    give_up_sequence();
     byte(b);
 }
 
@@ -143,7 +163,7 @@ void KeyDecoder::byte(std::uint8_t b) {
         if (b == kEsc) {
             seq_.push_back(static_cast<char>(b));
         } else if (b == kCtrlC) {
-            out_.push_back({TerminalInput::Kind::brk, 0, {}});
+            emit({TerminalInput::Kind::brk, 0, {}});
         } else if (b < 0x80) {
             key(plain_key(b));
         } else {
@@ -187,12 +207,11 @@ void KeyDecoder::after_esc(std::uint8_t b) {
     if (b == kEsc) {
         // ESC ESC may start Alt with a cursor key (rxvt); a third ESC makes the
         // first one the Esc key.
-        if (esc_before_) key(key::esc);
+        settle_esc_before();
         esc_before_ = true;
         return;
     }
     if (b == kCtrlC) return abandon(b);
-    if (esc_before_) key(key::esc);
     end_sequence();
     // A terminal sends Alt with a key as one burst: ESC and the key's byte.
     if (b >= 0x80) high_byte(b, true);
@@ -227,7 +246,6 @@ void KeyDecoder::finish_ss3(char final_byte) {
     const int modifier = parsed && count > 0 ? n[count - 1] : 1;
     if (const ByFinal* f = by_final(kFinals, final_byte)) return named(f->key, modifier);
     if (const ByFinal* f = by_final(kRxvtArrows, final_byte)) return named(f->key, kCtrl);
-    if (esc_before_) key(key::esc);
     if (final_byte == 'M') key(key::enter);
 }
 
@@ -265,7 +283,6 @@ void KeyDecoder::in_csi(std::uint8_t b) {
     }
     if (b >= 0x40 && b <= 0x7E) {
         if (!discarding_) finish_csi(static_cast<char>(b));
-        else if (esc_before_) key(key::esc);
         end_sequence();
         return;
     }
@@ -275,7 +292,6 @@ void KeyDecoder::in_csi(std::uint8_t b) {
 void KeyDecoder::finish_csi(char final_byte) {
     std::string_view params = std::string_view(seq_).substr(2);
     if (!params.empty() && params[0] == '<') {
-        if (esc_before_) key(key::esc);
         if (final_byte == 'M' || final_byte == 'm') sgr_mouse(params.substr(1), final_byte == 'm');
         return;
     }
@@ -301,7 +317,6 @@ void KeyDecoder::finish_csi(char final_byte) {
         if (const ByFinal* f = by_final(kFinals, final_byte)) return named(f->key, modifier);
         if (const ByFinal* f = by_final(kRxvtArrows, final_byte)) return named(f->key, kShift);
     }
-    if (esc_before_) key(key::esc);
     if (parsed && final_byte == 'Z') key(key::shift_tab);
 }
 
@@ -315,7 +330,6 @@ void KeyDecoder::sgr_mouse(std::string_view params, bool release) {
 void KeyDecoder::legacy_mouse() {
     auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(seq_[i]) - 32; };
     int code = at(3), col = at(4), row = at(5);
-    if (esc_before_) key(key::esc);
     end_sequence();
     // Button 3 here is the release of whatever was held.
     mouse_event(code, col, row, false);
@@ -329,7 +343,7 @@ void KeyDecoder::mouse_event(int code, int col, int row, bool release) {
     if (bit == 0) held_ = 0;  // a report without a button: nothing is held
     else if (release) held_ &= ~bit;
     else held_ |= bit;
-    out_.push_back({TerminalInput::Kind::mouse, 0, MouseReport{col, row, held_}});
+    emit({TerminalInput::Kind::mouse, 0, MouseReport{col, row, held_}});
 }
 
 }  // namespace pisko

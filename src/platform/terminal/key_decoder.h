@@ -65,8 +65,11 @@ private:
     void sgr_mouse(std::string_view params, bool release);
     void legacy_mouse();
     void mouse_event(int code, int col, int row, bool release);
-    void abandon(std::uint8_t b);  // drops the sequence, b starts afresh
+    void abandon(std::uint8_t b);  // gives the sequence up, b starts afresh
+    void give_up_sequence();
     void end_sequence();
+    void settle_esc_before();
+    void emit(const TerminalInput& in);
     void key(std::uint16_t value);
     bool awaits_settling() const;
 
