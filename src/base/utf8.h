@@ -1,30 +1,35 @@
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 namespace pisko {
 
 inline constexpr char32_t kBadUtf8 = 0xFFFFFFFF;
 
-// The code point at s[at], at moved past it; kBadUtf8 (at moved one byte)
-// for a malformed or cut sequence.
-inline char32_t next_code_point(std::string_view s, std::size_t& at) {
-    const auto c = static_cast<unsigned char>(s[at]);
-    const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || at + static_cast<std::size_t>(extra) >= s.size()) {
-        ++at;
-        return kBadUtf8;
-    }
-    char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        const auto k = static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-        if ((k & 0xC0) != 0x80) {
-            ++at;
-            return kBadUtf8;
-        }
-        code = code << 6 | (k & 0x3F);
-    }
-    at += static_cast<std::size_t>(extra) + 1;
-    return code;
-}
+// Strict UTF-8, a byte at a time, for input that arrives in pieces (a
+// terminal's reads). Only the shortest form of a code point is one: no
+// overlong forms, no surrogates (U+D800-U+DFFF), nothing above U+10FFFF.
+class Utf8Decoder {
+public:
+    enum class Step {
+        more,        // a character has begun, more bytes are due
+        code_point,  // a character is whole: code_point() holds it
+        bad,         // the bytes so far are no character and are dropped
+        bad_retry,   // the same, and this byte cannot go on one: it starts afresh
+    };
+    Step feed(unsigned char b);
+    char32_t code_point() const { return code_; }
+    // A character has begun and is not whole yet.
+    bool midway() const { return due_ > 0; }
+
+private:
+    char32_t code_ = 0;
+    int due_ = 0;  // continuation bytes still due
+    unsigned char low_ = 0x80, high_ = 0xBF;  // the range the next byte must be in
+};
+
+// The code point at s[at], at moved past it; kBadUtf8 for a malformed or cut
+// sequence, at moved past what cannot be one (at least one byte).
+char32_t next_code_point(std::string_view s, std::size_t& at);
 
 }  // namespace pisko

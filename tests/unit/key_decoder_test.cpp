@@ -92,6 +92,7 @@ const std::vector<KeyCase> kKeyCases = {
     // Other characters beyond ASCII, and broken UTF-8, are dropped.
     {"a\xe2\x82\xac" "b\xf0\x9f\x98\x80" "c", {0x1E61, 0x3062, 0x2E63}},
     {"\xc5" "a\xa1" "b\xe2\x82" "c\xc0\x81\xe0\x80\x81" "d", {0x1E61, 0x3062, 0x2E63, 0x2064}},
+    {"\xed\xa0\x80" "a\xf4\x90\x80\x80" "b\xf0\x8f\xbf\xbf" "c", {0x1E61, 0x3062, 0x2E63}},
     // Unknown, malformed and overlong sequences are dropped, what follows is kept.
     {"a\x1b[99~b", {0x1E61, 0x3062}},
     {"\x1b[?1;2cx", {0x2D78}},

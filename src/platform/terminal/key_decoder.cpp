@@ -150,14 +150,13 @@ void KeyDecoder::abandon(std::uint8_t b) {
 }
 
 void KeyDecoder::byte(std::uint8_t b) {
-    if (utf8_due_ > 0) {
-        if ((b & 0xC0) == 0x80) {
-            utf8_code_ = utf8_code_ << 6 | (b & 0x3F);
-            if (--utf8_due_ == 0 && utf8_code_ >= utf8_least_ && utf8_code_ <= 0x10FFFF)
-                character(utf8_code_, utf8_after_esc_);
-            return;
+    if (utf8_.midway()) {
+        switch (utf8_.feed(b)) {
+        case Utf8Decoder::Step::more:
+        case Utf8Decoder::Step::bad: return;
+        case Utf8Decoder::Step::code_point: return character(utf8_.code_point(), utf8_after_esc_);
+        case Utf8Decoder::Step::bad_retry: break;  // a broken character is dropped; b starts afresh
         }
-        utf8_due_ = 0;  // a broken character is dropped; b starts afresh
     }
     if (seq_.empty()) {
         if (b == kEsc) {
@@ -179,15 +178,9 @@ void KeyDecoder::byte(std::uint8_t b) {
 void KeyDecoder::high_byte(std::uint8_t b, bool after_esc) {
     if (!options_.utf8) return character(b, after_esc);
     utf8_after_esc_ = after_esc;
-    if (b >= 0xC2 && b <= 0xDF) {
-        utf8_due_ = 1, utf8_code_ = b & 0x1F, utf8_least_ = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        utf8_due_ = 2, utf8_code_ = b & 0x0F, utf8_least_ = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        utf8_due_ = 3, utf8_code_ = b & 0x07, utf8_least_ = 0x10000;
-    } else if (after_esc) {
-        key(key::no_pc_key);  // no character, but Alt with something all the same
-    }
+    // A byte that begins no character, with Alt: no character, but Alt
+    // with something all the same.
+    if (utf8_.feed(b) == Utf8Decoder::Step::bad && after_esc) key(key::no_pc_key);
 }
 
 void KeyDecoder::character(char32_t code, bool after_esc) {

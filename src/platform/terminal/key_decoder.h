@@ -7,6 +7,7 @@
 
 #include "devices/input_device.h"
 #include "base/pc_keys.h"
+#include "base/utf8.h"
 
 namespace pisko {
 
@@ -77,10 +78,7 @@ private:
     std::string seq_;          // an unfinished sequence, from its ESC
     bool esc_before_ = false;  // one more ESC came before seq_: Alt, or the Esc key
     bool discarding_ = false;  // an overlong sequence is skipped to its end
-    // An unfinished UTF-8 character: the continuation bytes still due.
-    int utf8_due_ = 0;
-    char32_t utf8_code_ = 0;
-    char32_t utf8_least_ = 0;  // below this it was encoded too long
+    Utf8Decoder utf8_;  // an unfinished character beyond ASCII
     bool utf8_after_esc_ = false;
     std::int64_t last_ms_ = 0;
     int held_ = 0;  // buttons held, as the mouse reports tell
