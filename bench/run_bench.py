@@ -126,19 +126,27 @@ def usage_figures(binary):
         shutil.rmtree(d, ignore_errors=True)
 
 
-def export_figures(binary):
-    """WAV export of a 565-character text at 100 ms units, against dd writing
-    the same bytes into the same folder; best of 5 each."""
+def export_text(length):
+    rng = random.Random(7)
+    text = ""
+    while len(text) < 565:
+        text += "".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") for _ in range(rng.randint(2, 7))) + " "
+    return text[:length]
+
+
+# The unit lengths export is measured at, each with the length of text whose
+# sound fits a WAV file (at 10 s a unit, the whole text would last 31 hours).
+EXPORT_RUNS = ((100, 565), (1000, 565), (10000, 56))
+
+
+def export_figures(binary, unit, length):
+    """WAV export of the text at the unit length, against dd writing the same
+    bytes into the same folder; best of 5 each."""
     d = tempfile.mkdtemp(prefix="pisko-bench-", dir=os.environ.get("BENCH_DIR"))
     try:
-        rng = random.Random(7)
-        text = ""
-        while len(text) < 565:
-            text += "".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") for _ in range(rng.randint(2, 7))) + " "
-        text = text[:565]
         wav = f"{d}/out.wav"
         env = dict(os.environ, PISKO_AUDIO=f"wav:{wav}")
-        export = best_time([binary, text, "100", "800"], 5, env, d)
+        export = best_time([binary, export_text(length), str(unit), "800"], 5, env, d)
         size = os.path.getsize(wav)
         shutil.copy(wav, f"{d}/source.wav")
         os.remove(wav)
@@ -170,11 +178,12 @@ def report(label, binary):
               f"reference 3.3 MB (the leanest curses peer measured beside it)")
     else:
         print("wake-ups and memory: skipped (the program did not reach its menu bar on a pty)")
-    export, dd, size = export_figures(binary)
-    sound_s = (size - 44) / 2 / 48000
-    print(f"WAV export, 565 characters at 100 ms ({sound_s / 60:.1f} min of sound, {size / 1e6:.1f} MB): "
-          f"{export * 1000:.0f} ms = {export / dd:.1f}x dd writing the same bytes ({dd * 1000:.0f} ms), "
-          f"{sound_s / export:.0f}x real time; goal at most 3x")
+    for unit, length in EXPORT_RUNS:
+        export, dd, size = export_figures(binary, unit, length)
+        sound_s = (size - 44) / 2 / 48000
+        print(f"WAV export, {length} characters at {unit} ms ({sound_s / 60:.1f} min of sound, {size / 1e6:.1f} MB): "
+              f"{export * 1000:.0f} ms = {export / dd:.1f}x dd writing the same bytes ({dd * 1000:.0f} ms), "
+              f"{sound_s / export:.0f}x real time; goal at most 2x")
     usage, true = usage_figures(binary)
     print(f"pisko '/?' best of 30: {usage * 1000:.2f} ms = {usage / true:.1f}x /bin/true ({true * 1000:.2f} ms); "
           f"goal at most 2x")

@@ -36,6 +36,14 @@ constexpr std::string_view kVersionText =
     "Copyright (c) 2026 The Pisko developers\n"
     "MIT licenca: slobodan softver bez ikakvog jamstva.\n";
 
+// Text that did not reach standard output (a full disk) is an error, as it
+// is for GNU programs: status 1 and a line saying so.
+ProgramEnd written_end(Context& ctx) {
+    if (!ctx.dev.out.failed()) return {0, {}};
+    ctx.dev.err.write("pisko: standardni izlaz se ne moze zapisati\n");
+    return {1, {}};
+}
+
 // --help and --version answer as GNU programs do: on standard output, before
 // anything else is touched, so neither sounds nor creates pisko.cfg.
 std::optional<ProgramEnd> answer_gnu_option(Context& ctx, const std::vector<std::string>& args) {
@@ -43,10 +51,10 @@ std::optional<ProgramEnd> answer_gnu_option(Context& ctx, const std::vector<std:
     if (args[1] == "--help") {
         for (std::string_view line : kUsageText) ctx.dev.out.write(line);
         ctx.dev.out.write(kEnvironmentHelp);
-        return ProgramEnd{0, {}};
+    } else {
+        ctx.dev.out.write(kVersionText);
     }
-    ctx.dev.out.write(kVersionText);
-    return ProgramEnd{0, {}};
+    return written_end(ctx);
 }
 
 void record_start_place(Context& ctx) {
@@ -65,11 +73,21 @@ ProgramEnd run_command_line(Context& ctx, const std::string& text) {
     ctx.text.length = static_cast<std::int16_t>(n);
     if (n >= 2 && text[0] == '/' && text[1] == '?') {
         for (std::string_view line : kUsageText) print_plain(ctx, line);
-    } else {
-        // Sound that cannot be written ends the text; main says why.
-        for (int i = 0; i <= ctx.text.length && ctx.dev.speaker.failure().empty(); ++i)
-            signal_char(ctx, static_cast<std::uint16_t>(i));
+        ctx.con.set_cursor_shape(2);
+        return written_end(ctx);
     }
+    // The sound is what the command line makes: a file that cannot take it
+    // whole ends the program before its first sample.
+    ctx.dev.speaker.sound_is_the_output();
+    if (std::string refused = ctx.dev.speaker.refuse_length(sounded_ms(ctx.params, ctx.text, ctx.text.length));
+        !refused.empty()) {
+        ctx.dev.err.write(refused);
+        ctx.con.set_cursor_shape(2);
+        return {1, {}};
+    }
+    // Sound that cannot be written ends the text; main says why.
+    for (int i = 0; i <= ctx.text.length && ctx.dev.speaker.failure().empty(); ++i)
+        signal_char(ctx, static_cast<std::uint16_t>(i));
     ctx.con.set_cursor_shape(2);
     return {0, {}};
 }

@@ -34,6 +34,14 @@ public:
     // Empty while all is well; else why the sound did not get where it was
     // sent, as one line for standard error.
     virtual std::string failure() const { return {}; }
+    // The sound is the program's output (the command line): a device that
+    // keeps it (a file) and cannot be opened ends the program, failure()
+    // saying why, and its waits pass at once instead of in silence.
+    virtual void sound_is_the_output() {}
+    // Empty when the device can hold ms of sound; else one line for standard
+    // error saying how long that would be and why it cannot be held. Only a
+    // device that keeps the sound has a limit.
+    virtual std::string refuse_length(std::uint64_t /*ms*/) const { return {}; }
 };
 
 }  // namespace pisko

@@ -9,6 +9,8 @@ class TextOutput {
 public:
     virtual ~TextOutput() = default;
     virtual void write(std::string_view bytes) = 0;
+    // True once a write did not go out whole (a full disk, a closed pipe).
+    virtual bool failed() const { return false; }
 };
 
 // A name as a message line may show it: control bytes (and the backslash that

@@ -43,4 +43,23 @@ void signal_char(Io& io, const Parameters& p, const SignalText& text, std::uint1
     sound_character(io, p, ch);
 }
 
+std::uint64_t sounded_ms(const Parameters& p, const SignalText& text, int last) {
+    std::uint64_t total = 0;
+    bool toned = false;
+    for (int i = 0; i <= last && i < static_cast<int>(text.buffer.size()); ++i) {
+        const std::uint8_t ch = text.buffer[static_cast<std::size_t>(i)];
+        if (ch == ' ') {
+            total += units(p, 6);
+            continue;
+        }
+        std::string_view code = morse_code(ch);
+        if (code.empty()) continue;
+        toned = true;
+        for (char element : code) total += units(p, element == '.' ? 1 : 3) + units(p, 1);
+        total += units(p, 3);
+    }
+    const bool sounds = static_cast<std::uint16_t>(p.frequency_hz) >= kLowestTone;
+    return toned && sounds ? total : 0;
+}
+
 }  // namespace pisko

@@ -21,5 +21,9 @@ void sound_dash(Io& io, const Parameters& p);
 void sound_character(Io& io, const Parameters& p, std::uint8_t ch);
 // The character at index of the text, with the pause after it; a space waits 6 units.
 void signal_char(Io& io, const Parameters& p, const SignalText& text, std::uint16_t index);
+// How long signal_char keeps the speaker, in all, for the characters 0 to
+// last of the text, in ms; 0 when it sounds no tone, so that a device opened
+// by its first tone is never opened.
+std::uint64_t sounded_ms(const Parameters& p, const SignalText& text, int last);
 
 }  // namespace pisko

@@ -169,7 +169,7 @@ void mouse_ratio(Io&, int, int) {
 
 void tone_on(Io& io, std::uint16_t frequency_hz) {
     mark_busy(io);
-    if (frequency_hz > 18) io.dev.speaker.tone_on(frequency_hz);
+    if (frequency_hz >= kLowestTone) io.dev.speaker.tone_on(frequency_hz);
 }
 
 void tone_off(Io& io) {

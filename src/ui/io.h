@@ -72,6 +72,8 @@ void mouse_x_range(Io& io, int min, int max);
 void mouse_y_range(Io& io, int min, int max);
 void mouse_ratio(Io& io, int horizontal, int vertical);
 
+// A pitch below this is no tone: the speaker is not switched on for it.
+constexpr std::uint16_t kLowestTone = 19;
 void tone_on(Io& io, std::uint16_t frequency_hz);
 void tone_off(Io& io);
 void delay_ms(Io& io, std::uint16_t ms);

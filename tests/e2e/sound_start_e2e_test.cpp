@@ -3,7 +3,9 @@
 // a file behind once it is opened.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,8 +38,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    // audio is PISKO_AUDIO, unset when empty; standard input is /dev/null.
-    Ended run(const std::vector<std::string>& args, const std::string& audio = "") {
+    // audio is PISKO_AUDIO, unset when empty; standard input is /dev/null;
+    // standard output goes to out when it is given. A run that does not end
+    // within a minute is killed, so a blocked open fails instead of hanging.
+    Ended run(const std::vector<std::string>& args, const std::string& audio = "", const std::string& out = "") {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string_view v(*e);
@@ -54,7 +58,7 @@ protected:
             return p;
         };
         std::vector<char*> argp = pointers(argv), envp = pointers(env);
-        const std::string out_path = dir_ + "/out", err_path = dir_ + "/err";
+        const std::string out_path = out.empty() ? dir_ + "/out" : out, err_path = dir_ + "/err";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -70,9 +74,16 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return r;
         int status = 0;
-        waitpid(pid, &status, 0);
+        for (int slices = 0; waitpid(pid, &status, WNOHANG) == 0; ++slices) {
+            if (slices == 6000) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            usleep(10000);
+        }
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_all(out_path);
+        r.out = out.empty() ? read_all(out_path) : "";
         r.err = read_all(err_path);
         return r;
     }
@@ -89,22 +100,40 @@ TEST_F(SoundStart, UsageTouchesNoDeviceAndSaysNothingOnStandardError) {
     EXPECT_FALSE(exists("tee.raw")) << "the sound device was opened";
 }
 
+// Also the starts that cannot do what was asked: they end at once with one
+// line and status 1, before any sound.
 TEST_F(SoundStart, StartsThatSoundNothingOpenNoDeviceAndCreateNoFile) {
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string err;
+        std::vector<std::string> audio = {"", "wav:sound.wav"};  // each tried
+        std::string out = "";                                    // standard output, if not a file
     };
+    // 565 zeros, 23 units each: at 10 s a unit, 36 hours.
+    const std::string too_long(565, '0');
+    const std::string cannot_write = "pisko: standardni izlaz se ne moze zapisati\n";
+    ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
     const Case cases[] = {
         {{"/?", "10"}, 0, ""},
         {{"   "}, 0, ""},
         {{"#%&"}, 0, ""},
         {{}, 1, "pisko: izbornik treba terminal; tekst za signaliziranje zadajte kao prvi argument (pisko /? za upute)\n"},
+        {{"paris", "10"}, 1, "pisko: zvucna datoteka missing/sound.wav se ne moze zapisati\n", {"wav:missing/sound.wav"}},
+        {{"paris", "10"}, 1, "pisko: zvucnu datoteku fifo (cijev) nitko ne cita\n", {"wav:fifo"}},
+        {{too_long, "10000"}, 1,
+         "pisko: zvuk bi trajao 36 h 5 min 50 s, a zvucna datoteka sound.wav (WAV) moze primiti najvise "
+         "12 h 25 min 39 s; nista nije zapisano\n",
+         {"wav:sound.wav"}},
+        {{"--help"}, 1, cannot_write, {"", "wav:sound.wav"}, "/dev/full"},
+        {{"--version"}, 1, cannot_write, {"", "wav:sound.wav"}, "/dev/full"},
+        {{"/?"}, 1, cannot_write, {"", "wav:sound.wav"}, "/dev/full"},
     };
     for (const Case& c : cases) {
-        for (std::string audio : {"", "wav:sound.wav"}) {
-            SCOPED_TRACE((c.args.empty() ? std::string("(no text)") : c.args[0]) + " " + audio);
-            Ended r = run(c.args, audio);
+        for (const std::string& audio : c.audio) {
+            SCOPED_TRACE((c.args.empty() ? std::string("(no text)") : c.args[0].substr(0, 10)) + " " + audio + " " +
+                         c.out);
+            Ended r = run(c.args, audio, c.out);
             EXPECT_EQ(r.status, c.status);
             EXPECT_EQ(r.err, c.err);
             EXPECT_FALSE(exists("tee.raw"));

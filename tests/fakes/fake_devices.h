@@ -100,8 +100,16 @@ public:
     void tone_off() override;
     void delay_ms(std::uint16_t ms) override;
     void finish() override { finished = true; }
+    void sound_is_the_output() override { the_output = true; }
+    std::string refuse_length(std::uint64_t ms) const override {
+        asked_length = ms;
+        return ms > holds_ms ? "refused\n" : "";
+    }
 
     std::uint64_t now_ms = 0;
+    bool the_output = false;
+    std::uint64_t holds_ms = UINT64_MAX;                 // refuse_length refuses past it
+    mutable std::optional<std::uint64_t> asked_length;  // what refuse_length was last asked
     std::vector<ToneEdge> edges;
     std::uint64_t limit_ms = 100ull * 3600 * 1000;  // past it the session ends
     bool finished = false;
@@ -138,7 +146,9 @@ private:
 class FakeOutput : public TextOutput {
 public:
     void write(std::string_view bytes) override { text += bytes; }
+    bool failed() const override { return full; }
     std::string text;
+    bool full = false;  // a full disk: written text is kept, but the writing fails
 };
 
 class FakeRandom : public RandomSource {

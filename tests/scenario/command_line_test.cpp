@@ -89,6 +89,10 @@ TEST(CommandLine, TimingRules) {
         auto s = sound({c.text});
         EXPECT_EQ(s->fake.speaker.now_ms, c.total_ms) << '"' << c.text << '"';
         EXPECT_EQ(s->fake.speaker.tones().size(), c.tones) << '"' << c.text << '"';
+        // The length a file is asked to hold before the first tone is the
+        // sound's whole length, or nothing where no tone would open it.
+        EXPECT_EQ(s->fake.speaker.asked_length, c.tones ? c.total_ms : 0) << '"' << c.text << '"';
+        EXPECT_TRUE(s->fake.speaker.the_output);
     }
 }
 
@@ -133,6 +137,7 @@ TEST(CommandLine, SilentButTimedParameters) {
         auto tones = s->fake.speaker.tones();
         auto audible = std::count_if(tones.begin(), tones.end(), [](const Tone& t) { return t.length_ms > 0; });
         EXPECT_EQ(static_cast<std::size_t>(audible), c.tones) << c.args[1];
+        EXPECT_EQ(s->fake.speaker.asked_length, c.tones ? c.total_ms : 0) << c.args[1];
     }
 }
 
@@ -200,6 +205,32 @@ TEST(CommandLine, WhatTheFirstArgumentAsksFor) {
         EXPECT_NE(out.find(c.out_holds), std::string::npos) << c.args[0];
         EXPECT_EQ(!s->fake.speaker.edges.empty(), c.sounds) << c.args[0];
         EXPECT_EQ(s->fake.files.files.count("/pisko.cfg") == 1, c.writes_cfg) << c.args[0];
+    }
+}
+
+// A sound longer than its file can hold is refused before its first sample:
+// nothing sounds, the speaker's line says why, and the status is 1.
+TEST(CommandLine, ASoundLongerThanTheOutputHoldsIsRefusedBeforeItStarts) {
+    for (std::uint64_t holds : {3299u, 3300u}) {
+        Session s;
+        s.fake.speaker.holds_ms = holds;
+        ProgramEnd end = s.run({"pisko", "SOS"});
+        const bool refused = holds < 3300;
+        EXPECT_EQ(end.status, refused ? 1 : 0) << holds;
+        EXPECT_EQ(s.fake.err.text, refused ? "refused\n" : "") << holds;
+        EXPECT_EQ(s.fake.speaker.edges.empty(), refused) << holds;
+        EXPECT_EQ(s.fake.speaker.now_ms, refused ? 0u : 3300u) << holds;
+    }
+}
+
+// What is written to a full standard output is not reported as written.
+TEST(CommandLine, AnswersThatCannotBeWrittenEndWithStatusOne) {
+    for (std::string arg : {"--help", "--version", "/?"}) {
+        Session s;
+        s.fake.out.full = true;
+        ProgramEnd end = s.run({"pisko", arg});
+        EXPECT_EQ(end.status, 1) << arg;
+        EXPECT_EQ(s.fake.err.text, "pisko: standardni izlaz se ne moze zapisati\n") << arg;
     }
 }
 

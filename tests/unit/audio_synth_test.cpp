@@ -244,4 +244,36 @@ TEST(Synth, FlushCompletesTheLastRamp) {
     EXPECT_LE(std::abs(out.back()), 1);
 }
 
+// Reusing earlier renderings changes no sample, at any unit length: keyed
+// once through advance_ms and once through advance_ms_reusing, "PARIS"'s
+// letters P and A give the same stream, dashes longer than a second included.
+TEST(Synth, ReusedWaitsAreTheSamplesRenderedAnew) {
+    for (std::uint32_t unit : {60u, 1000u, 4000u}) {
+        auto keyed = [unit](bool reusing) {
+            ToneSynth s;
+            Samples out;
+            auto wait = [&](std::uint32_t units) {
+                if (reusing)
+                    s.advance_ms_reusing(units * unit, out);
+                else
+                    s.advance_ms(units * unit, out);
+            };
+            for (const char* code : {".--.", ".-", ".--.", ".-"}) {
+                for (const char* e = code; *e; ++e) {
+                    s.tone_on(800);
+                    wait(*e == '.' ? 1 : 3);
+                    s.tone_off();
+                    wait(1);
+                }
+                wait(3);
+            }
+            s.flush(out);
+            return out;
+        };
+        const Samples reused = keyed(true);
+        EXPECT_EQ(reused.size(), 2 * (15 + 9) * unit * 48 + ToneSynth::kHalfRamp) << unit;  // P 15 units, A 9
+        EXPECT_TRUE(reused == keyed(false)) << unit;
+    }
+}
+
 }  // namespace

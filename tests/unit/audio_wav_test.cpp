@@ -2,6 +2,7 @@
 // synthesised sound, current after every wait, also through a pipe.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +184,69 @@ TEST(WavSetting, WhileTheScreenIsTakenTheNoticeWaitsUntilTheEnd) {
         EXPECT_EQ(err.text, "");
     }
     EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati; nastavljam bez zvuka\n");
+}
+
+// In the command line the file is the program's output: one that cannot be
+// created is the run's failure, said once by the program, not a notice.
+TEST(WavSetting, AsTheProgramsOutputAFileThatCannotBeCreatedIsTheFailure) {
+    CapturedText err;
+    auto speaker = pisko::make_speaker("wav:/nonexistent-dir/x.wav", err);
+    speaker->sound_is_the_output();
+    speaker->tone_on(800);
+    speaker->delay_ms(10);
+    speaker->finish();
+    EXPECT_EQ(err.text, "");
+    EXPECT_EQ(speaker->failure(), "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati\n");
+}
+
+// A named pipe that nobody reads would block the open for ever; it is opened
+// without waiting and said to be unread, in the menu program and the command line.
+TEST_F(WavFile, ANamedPipeNobodyReadsIsSaidNotWaitedFor) {
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    for (bool output : {false, true}) {
+        CapturedText err;
+        auto speaker = pisko::make_speaker(("wav:" + path_).c_str(), err);
+        if (output) speaker->sound_is_the_output();
+        speaker->tone_on(800);
+        speaker->delay_ms(10);
+        speaker->finish();
+        const std::string line = "pisko: zvucnu datoteku " + path_ + " (cijev) nitko ne cita";
+        EXPECT_EQ(err.text, output ? "" : line + "; nastavljam bez zvuka\n");
+        EXPECT_EQ(speaker->failure(), output ? line + "\n" : "");
+    }
+}
+
+// 4 GiB of samples less the header: 12 h 25 min 39.2 s. A longer sound is
+// refused whole, before it starts, saying how long it would be.
+TEST(WavLength, ASoundTheHeaderCannotCountIsRefusedWithItsLength) {
+    EXPECT_EQ(WavSpeaker::kLongestMs, 44739242u);
+    const std::uint64_t fits = WavSpeaker::kLongestMs - 5;  // with room for the last ramp
+    EXPECT_EQ(WavSpeaker::refusal("x.wav", fits), "");
+    EXPECT_NE(WavSpeaker::refusal("x.wav", fits + 1), "");
+    EXPECT_EQ(WavSpeaker::refusal("a\x1b.wav", 70560000),
+              "pisko: zvuk bi trajao 19 h 36 min 0 s, a zvucna datoteka a\\x1b.wav (WAV) moze primiti najvise "
+              "12 h 25 min 39 s; nista nije zapisano\n");
+    CapturedText err;
+    auto lazy = pisko::make_speaker("wav:x.wav", err);
+    EXPECT_EQ(lazy->refuse_length(fits + 1), WavSpeaker::refusal("x.wav", fits + 1)) << "asked before it opens";
+}
+
+// In the menu program the length is not known ahead: a session that fills
+// the file ends it whole at the limit and says so, instead of a silent cut.
+TEST(WavLength, AFileThatFillsUpSaysSo) {
+    WavSpeaker wav("/dev/null");
+    ASSERT_TRUE(wav.ok());
+    wav.tone_on(800);
+    wav.delay_ms(100);
+    wav.tone_off();
+    wav.settle();
+    EXPECT_EQ(wav.failure(), "");
+    wav.sleep_s(static_cast<unsigned>(WavSpeaker::kLongestMs / 1000));
+    wav.settle();
+    EXPECT_EQ(wav.failure(), "") << "just under the limit";
+    wav.sleep_s(2);
+    wav.finish();
+    EXPECT_EQ(wav.failure(), "pisko: zvucna datoteka /dev/null (WAV) je puna nakon 12 h 25 min 39 s; ostatak zvuka nije zapisan\n");
 }
 
 TEST(WavSetting, ControlBytesInTheNameAreShownEscaped) {

@@ -23,9 +23,12 @@ void LazySpeaker::open_device() {
     if (tried_) return;
     tried_ = true;
     if (!device_.warning.empty()) say(device_.warning);
-    open_ = device_.open(device_.notice);
+    open_ = device_.open(device_.notices);
     if (!open_) {
-        say(device_.notice);
+        if (required_)
+            failure_ = device_.notices.ending;
+        else
+            say(device_.notices.going_on);
         return;
     }
     while (kept_ms_ > 0) {
@@ -47,6 +50,8 @@ void LazySpeaker::tone_off() {
 void LazySpeaker::delay_ms(std::uint16_t ms) {
     if (open_) {
         open_->delay_ms(ms);
+    } else if (!failure_.empty()) {
+        // The program is ending: nothing to wait for.
     } else if (device_.real_time || tried_) {
         clock_.delay_ms(ms);
     } else {
@@ -57,7 +62,7 @@ void LazySpeaker::delay_ms(std::uint16_t ms) {
 void LazySpeaker::sleep_s(unsigned seconds) {
     if (open_) {
         open_->sleep_s(seconds);
-    } else {
+    } else if (failure_.empty()) {
         Speaker::sleep_s(seconds);
     }
 }

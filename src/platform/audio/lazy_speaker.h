@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,12 +17,19 @@ namespace pisko {
 // then holds the silence before the first tone too).
 class LazySpeaker : public Speaker {
 public:
+    // The lines said when the device cannot be opened.
+    struct Notices {
+        std::string going_on;  // the program goes on silently
+        std::string ending;    // a file that is the program's output: the program ends
+    };
     struct Device {
-        // Nothing when it cannot be opened; it may put a more exact line in notice.
-        std::function<std::unique_ptr<Speaker>(std::string& notice)> open;
+        // Nothing when it cannot be opened; it may put more exact lines in notices.
+        std::function<std::unique_ptr<Speaker>(Notices& notices)> open;
         bool real_time = true;
-        std::string notice;  // one line said when it cannot be opened
+        Notices notices;
         std::string warning;  // said when it is opened, if not empty
+        // The device's refuse_length, answered before it is opened.
+        std::function<std::string(std::uint64_t ms)> refuse_length;
     };
     // screen_taken tells whether standard error would write over the
     // program's screen now; a notice is then said once the screen is given back.
@@ -40,7 +48,12 @@ public:
         if (open_) open_->rest();
     }
     void finish() override;
-    std::string failure() const override { return open_ ? open_->failure() : std::string(); }
+    std::string failure() const override { return open_ ? open_->failure() : failure_; }
+    void sound_is_the_output() override { required_ = !device_.real_time; }
+    std::string refuse_length(std::uint64_t ms) const override {
+        if (open_) return open_->refuse_length(ms);
+        return device_.refuse_length ? device_.refuse_length(ms) : std::string();
+    }
 
     bool opened() const { return open_ != nullptr; }
 
@@ -53,6 +66,8 @@ private:
     std::function<bool()> screen_taken_;
     std::unique_ptr<Speaker> open_;
     bool tried_ = false;
+    bool required_ = false;       // a file that is the program's output
+    std::string failure_;         // why such a file could not be opened
     std::uint64_t kept_ms_ = 0;  // waits before the device opened, for one not in real time
     SilentSpeaker clock_;
     std::string held_notice_;

@@ -1,5 +1,6 @@
 #include "platform/audio/make_speaker.h"
 
+#include <cerrno>
 #include <string_view>
 
 #include "platform/audio/alsa_speaker.h"
@@ -13,32 +14,41 @@ namespace pisko {
 namespace {
 
 LazySpeaker::Device wav_device(const std::string& path) {
-    return {[path](std::string&) -> std::unique_ptr<Speaker> {
+    const std::string cannot = "pisko: zvucna datoteka " + printable(path) + " se ne moze zapisati";
+    return {[path](LazySpeaker::Notices& notices) -> std::unique_ptr<Speaker> {
                 auto wav = std::make_unique<WavSpeaker>(path);
                 if (wav->ok()) return wav;
+                if (wav->open_error() == ENXIO) {
+                    // A named pipe without a reader: waiting for one could last for ever.
+                    const std::string unread = "pisko: zvucnu datoteku " + printable(path) + " (cijev) nitko ne cita";
+                    notices = {unread + "; nastavljam bez zvuka\n", unread + "\n"};
+                }
                 return nullptr;
             },
-            false, "pisko: zvucna datoteka " + printable(path) + " se ne moze zapisati; nastavljam bez zvuka\n", {}};
+            false,
+            {cannot + "; nastavljam bez zvuka\n", cannot + "\n"},
+            {},
+            [path](std::uint64_t ms) { return WavSpeaker::refusal(path, ms); }};
 }
 
 LazySpeaker::Device alsa_device(const std::string& name) {
-    return {[name](std::string&) -> std::unique_ptr<Speaker> { return AlsaSpeaker::open(name); }, true,
-            "pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n", {}};
+    return {[name](LazySpeaker::Notices&) -> std::unique_ptr<Speaker> { return AlsaSpeaker::open(name); }, true,
+            {"pisko: zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka\n", {}}, {}, {}};
 }
 
 // "pcspkr" finds the driver's event device; "pcspkr:PATH" names one.
 LazySpeaker::Device pc_speaker_device(std::string_view name) {
     std::string path = name.size() > 7 ? std::string(name.substr(7)) : std::string();
-    return {[path](std::string& notice) -> std::unique_ptr<Speaker> {
+    return {[path](LazySpeaker::Notices& notices) -> std::unique_ptr<Speaker> {
                 std::string device = path.empty() ? PcSpeaker::find_device() : path;
                 if (device.empty()) return nullptr;
                 std::string why;
                 if (auto speaker = PcSpeaker::open(device, why)) return speaker;
-                notice = "pisko: PC zvucnik " + printable(device) + " se ne moze otvoriti (" + why +
+                notices.going_on = "pisko: PC zvucnik " + printable(device) + " se ne moze otvoriti (" + why +
                          "); nastavljam bez zvuka\n";
                 return nullptr;
             },
-            true, "pisko: PC zvucnik nije pronaden (upravljacki program pcspkr); nastavljam bez zvuka\n", {}};
+            true, {"pisko: PC zvucnik nije pronaden (upravljacki program pcspkr); nastavljam bez zvuka\n", {}}, {}, {}};
 }
 
 }  // namespace

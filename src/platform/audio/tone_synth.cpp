@@ -80,10 +80,19 @@ void ToneSynth::render_until(std::int64_t end, std::vector<std::int16_t>& out) {
     out.reserve(out.size() + static_cast<std::size_t>(end - rendered_));
     for (; rendered_ < end; ++rendered_) {
         const std::int64_t t = rendered_ - kHalfRamp;
-        while (!edges_.empty() && edges_.front().at + kHalfRamp <= t) {
-            settled_level_ += edges_.front().delta;
-            sound_hz_ = edges_.front().frequency_hz;
-            edges_.pop_front();
+        if (!edges_.empty() && edges_.front().at + kHalfRamp <= t) {
+            while (!edges_.empty() && edges_.front().at + kHalfRamp <= t) {
+                settled_level_ += edges_.front().delta;
+                sound_hz_ = edges_.front().frequency_hz;
+                edges_.pop_front();
+            }
+            if (edges_.empty() && settled_level_ == 0) {
+                // The last ramp has settled into silence: the rest is zeros.
+                out.resize(out.size() + static_cast<std::size_t>(end - rendered_), 0);
+                phase_ = 0;
+                rendered_ = end;
+                return;
+            }
         }
         double level = settled_level_;
         for (const Edge& e : edges_) {
@@ -125,16 +134,17 @@ void ToneSynth::set_state(const State& s) {
 
 namespace {
 // Enough for the few kinds of element and gap of a text, and a bound on the
-// memory they hold (about 4 MB at most).
+// memory they hold: 16 MB of samples, which keeps a dot and a dash at the
+// longest unit; silence after a tone is kept as a count.
 constexpr std::size_t kReusedWaits = 16;
-constexpr std::size_t kLongestReused = 2 * ToneSynth::kSampleRate;
+constexpr std::size_t kReusedSamples = std::size_t{8} << 20;
 }  // namespace
 
 void ToneSynth::advance_ms_reusing(std::uint32_t ms, std::vector<std::int16_t>& out) {
     const std::size_t n = static_cast<std::size_t>(ms) * (kSampleRate / 1000);
     // Only a wait that starts with the output caught up with the keying (as
     // every wait but one after flush does) can be told by its state alone.
-    if (now_ != rendered_ || n > kLongestReused) {
+    if (now_ != rendered_) {
         advance_ms(ms, out);
         return;
     }
@@ -142,6 +152,7 @@ void ToneSynth::advance_ms_reusing(std::uint32_t ms, std::vector<std::int16_t>& 
     for (const Rendered& r : reuse_) {
         if (r.ms != ms || r.before != before) continue;
         out.insert(out.end(), r.samples.begin(), r.samples.end());
+        out.resize(out.size() + r.silence_after, 0);
         now_ += static_cast<std::int64_t>(n);
         rendered_ = now_;
         set_state(r.after);
@@ -149,12 +160,19 @@ void ToneSynth::advance_ms_reusing(std::uint32_t ms, std::vector<std::int16_t>& 
     }
     const std::size_t from = out.size();
     advance_ms(ms, out);
-    Rendered r{std::move(before), ms, {out.begin() + static_cast<std::ptrdiff_t>(from), out.end()}, state()};
-    if (reuse_.size() < kReusedWaits) {
-        reuse_.push_back(std::move(r));
-    } else {
-        reuse_[next_replaced_] = std::move(r);
-        next_replaced_ = (next_replaced_ + 1) % kReusedWaits;
+    std::size_t sounded = out.size();
+    while (sounded > from && out[sounded - 1] == 0) --sounded;
+    if (sounded - from > kReusedSamples) return;
+    Rendered r{std::move(before),
+               ms,
+               {out.begin() + static_cast<std::ptrdiff_t>(from), out.begin() + static_cast<std::ptrdiff_t>(sounded)},
+               out.size() - sounded,
+               state()};
+    reused_samples_ += r.samples.size();
+    reuse_.push_back(std::move(r));
+    while (reuse_.size() > kReusedWaits || reused_samples_ > kReusedSamples) {
+        reused_samples_ -= reuse_.front().samples.size();
+        reuse_.pop_front();
     }
 }
 

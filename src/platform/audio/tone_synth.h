@@ -28,7 +28,7 @@ public:
     // The same samples as advance_ms, but a wait that starts where an earlier
     // one started (the same edges in the same places, the same phase) is
     // copied from what that one rendered: every tone of one pitch and length,
-    // and every gap, is computed once.
+    // and every gap, is computed once, however long it is.
     void advance_ms_reusing(std::uint32_t ms, std::vector<std::int16_t>& out);
     // Appends what is still owed: the half ramp the output lags behind, and
     // the rest of the last edge's ramp when it has not settled yet.
@@ -54,7 +54,8 @@ private:
     struct Rendered {
         State before;
         std::uint32_t ms;
-        std::vector<std::int16_t> samples;
+        std::vector<std::int16_t> samples;  // without the silence that ends them
+        std::size_t silence_after;          // samples of it
         State after;
     };
     State state() const;
@@ -70,8 +71,8 @@ private:
     double phase_ = 0;
     std::int64_t now_ = 0;       // keying clock
     std::int64_t rendered_ = 0;  // next output sample
-    std::vector<Rendered> reuse_;   // a few recent waits, oldest replaced first
-    std::size_t next_replaced_ = 0;
+    std::deque<Rendered> reuse_;  // a few recent waits, the oldest first
+    std::size_t reused_samples_ = 0;  // what they hold
 };
 
 }  // namespace pisko

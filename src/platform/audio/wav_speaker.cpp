@@ -20,16 +20,33 @@ void put_u16(unsigned char* p, std::uint16_t v) {
     p[1] = static_cast<unsigned char>(v >> 8);
 }
 
-// The largest data chunk whose sizes still fit the header's 32-bit fields.
-constexpr std::uint64_t kMaxFrames = (0xFFFFFFFFull - 36) / 2;
+constexpr std::uint64_t kMaxFrames = WavSpeaker::kMaxFrames;
 // Samples are written once this many are waiting (1 MB), or when the program
 // waits for the user, or at the end.
 constexpr std::size_t kBlockFrames = 1 << 19;
+
+// "12 h 25 min 39 s", as a line shows a length.
+std::string hours_minutes_seconds(std::uint64_t ms) {
+    const std::uint64_t s = ms / 1000;
+    return std::to_string(s / 3600) + " h " + std::to_string(s / 60 % 60) + " min " + std::to_string(s % 60) + " s";
+}
 }  // namespace
 
+std::string WavSpeaker::refusal(const std::string& path, std::uint64_t ms) {
+    const std::uint64_t frames = ms * (ToneSynth::kSampleRate / 1000) + ToneSynth::kRampSamples;
+    if (frames <= kMaxFrames) return {};
+    return "pisko: zvuk bi trajao " + hours_minutes_seconds(ms) + ", a zvucna datoteka " + printable(path) +
+           " (WAV) moze primiti najvise " + hours_minutes_seconds(kLongestMs) + "; nista nije zapisano\n";
+}
+
 WavSpeaker::WavSpeaker(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-    if (fd_ < 0) return;
+    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666)) {
+    if (fd_ < 0) {
+        open_error_ = errno;
+        return;
+    }
+    // Writes wait for a slow reader as usual; only the open must not.
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     // A pipe cannot take the header back: it gets the unknown-length form
     // once, and the sizes are never written again.
     seekable_ = lseek(fd_, 0, SEEK_CUR) == 0;
@@ -43,6 +60,9 @@ WavSpeaker::~WavSpeaker() {
 }
 
 std::string WavSpeaker::failure() const {
+    if (full_)
+        return "pisko: zvucna datoteka " + printable(path_) + " (WAV) je puna nakon " +
+               hours_minutes_seconds(kLongestMs) + "; ostatak zvuka nije zapisan\n";
     if (!failed_) return {};
     return "pisko: zvucna datoteka " + printable(path_) + " nije zapisana do kraja\n";
 }
@@ -94,6 +114,7 @@ void WavSpeaker::write_samples() {
     // readable, rather than wrapping its sizes around. After a failed write
     // nothing more is written, so the file ends where the failure was.
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(samples_.size(), kMaxFrames - frames_written_));
+    if (n < samples_.size()) full_ = true;
     if (fd_ >= 0 && !failed_ && n > 0) {
         // WAV samples are little-endian, as is every machine Pisko runs on.
         std::size_t written = 0;
@@ -105,9 +126,24 @@ void WavSpeaker::write_samples() {
     samples_.clear();
 }
 
+// Frames that may still be rendered: none once the file is full or has
+// failed, so that nothing is computed only to be thrown away.
+std::uint64_t WavSpeaker::room_left() const {
+    if (full_ || failed_ || fd_ < 0) return 0;
+    return kMaxFrames - frames_written_ - std::min<std::uint64_t>(samples_.size(), kMaxFrames - frames_written_);
+}
+
 void WavSpeaker::render_pending() {
     while (pending_ms_ > 0) {
-        auto ms = static_cast<std::uint32_t>(std::min<std::uint64_t>(pending_ms_, 60000));
+        const std::uint64_t room = room_left();
+        if (room == 0) {
+            if (fd_ >= 0 && !failed_) full_ = true;
+            pending_ms_ = 0;
+            return;
+        }
+        // One millisecond more than fits, so that the file is seen full.
+        const std::uint64_t room_ms = room / (ToneSynth::kSampleRate / 1000) + 1;
+        auto ms = static_cast<std::uint32_t>(std::min<std::uint64_t>({pending_ms_, 60000, room_ms}));
         synth_.advance_ms_reusing(ms, samples_);
         pending_ms_ -= ms;
         if (samples_.size() >= kBlockFrames) write_samples();

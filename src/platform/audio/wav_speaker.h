@@ -13,12 +13,22 @@ namespace pisko {
 // is on disk.
 class WavSpeaker : public Speaker {
 public:
-    // Nothing is written when the file cannot be created; ok() tells.
+    // Nothing is written when the file cannot be created; ok() tells, and
+    // open_error() why. A named pipe is opened without waiting for a reader:
+    // one that nobody reads fails with ENXIO instead of hanging the program.
     explicit WavSpeaker(const std::string& path);
     ~WavSpeaker() override;
     WavSpeaker(const WavSpeaker&) = delete;
     WavSpeaker& operator=(const WavSpeaker&) = delete;
     bool ok() const { return fd_ >= 0; }
+    int open_error() const { return open_error_; }
+
+    // The most sound the header's 32-bit sizes can count.
+    static constexpr std::uint64_t kMaxFrames = (0xFFFFFFFFull - 36) / 2;
+    static constexpr std::uint64_t kLongestMs = kMaxFrames * 1000 / ToneSynth::kSampleRate;
+    // Empty when ms of sound, with the last tone's closing ramp, fits the
+    // file; else the line that refuses it.
+    static std::string refusal(const std::string& path, std::uint64_t ms);
 
     void tone_on(std::uint16_t frequency_hz) override;
     void tone_off() override;
@@ -27,6 +37,7 @@ public:
     void settle() override;
     void finish() override;
     std::string failure() const override;
+    std::string refuse_length(std::uint64_t ms) const override { return refusal(path_, ms); }
 
 private:
     void render_pending();
@@ -34,8 +45,11 @@ private:
     bool write_header();
     bool write_all(const void* data, std::size_t bytes, std::size_t& written);
 
+    std::uint64_t room_left() const;
+
     std::string path_;
     int fd_ = -1;
+    int open_error_ = 0;
     ToneSynth synth_;
     std::vector<std::int16_t> samples_;
     // Waits not yet rendered: one wait cut into slices is rendered whole, so
@@ -44,6 +58,7 @@ private:
     std::uint64_t frames_written_ = 0;
     bool seekable_ = false;
     bool failed_ = false;
+    bool full_ = false;  // the header can count no more
     bool finished_ = false;
 };
 

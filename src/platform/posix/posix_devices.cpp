@@ -28,7 +28,10 @@ void FdOutput::write(std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) {
+            failed_ = true;
+            return;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }

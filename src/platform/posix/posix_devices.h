@@ -14,10 +14,12 @@ public:
     void write(std::string_view bytes) override;
     // True when text was written after the last line break.
     bool mid_line() const { return mid_line_; }
+    bool failed() const override { return failed_; }
 
 private:
     int fd_;
     bool mid_line_ = false;
+    bool failed_ = false;
 };
 
 // The C library's generator, as the program's own.
