@@ -204,22 +204,27 @@ TEST(TerminalE2e, TooSmallWindowIsAskedToGrow) {
 }
 
 // A run that never showed the cursor leaves its shape alone; one that set it
-// puts back the terminal's own.
-TEST(TerminalE2e, CursorShapeIsResetOnlyWhenItWasSet) {
+// puts back the style the terminal answered at the start (libvterm's own is a
+// blinking block, 1), not a reset to the default.
+TEST(TerminalE2e, CursorShapeIsPutBackOnlyWhenItWasSet) {
     PtySession p;
     ASSERT_TRUE(p.wait_until([&] { return menu_bar_shown(p); }));
     p.send("\x1bk");
     ASSERT_TRUE(p.wait_for_text(11, "Zaista zelite izlaz iz Pisko-a (d/n)?")) << p.screen_text();
     p.send("d");
     EXPECT_EQ(p.wait_exit(), 0);
-    EXPECT_EQ(p.output().find("\x1b[0 q"), std::string::npos);
+    for (const char* style : {"\x1b[0 q", "\x1b[1 q"}) EXPECT_EQ(p.output().find(style), std::string::npos) << style;
 
     PtySession q;
     ASSERT_TRUE(q.wait_until([&] { return menu_bar_shown(q); }));
     open_editor(q);
     q.terminate(SIGTERM);
     EXPECT_EQ(q.wait_exit(), 128 + SIGTERM);
-    EXPECT_NE(q.output().find("\x1b[0 q"), std::string::npos);
+    const std::size_t put_back = q.output().rfind("\x1b[1 q");
+    ASSERT_NE(put_back, std::string::npos);
+    EXPECT_LT(put_back, q.output().rfind("\x1b[?1049l"));
+    EXPECT_GT(put_back, q.output().rfind("\x1b[2 q"));
+    EXPECT_EQ(q.output().find("\x1b[0 q"), std::string::npos);
 }
 
 bool taken_back(const PtySession& p) {

@@ -203,6 +203,71 @@ TEST(KeyDecoder, EightBitAltMatchesTheEscForm) {
     }
 }
 
+// The answer to the question for the cursor's style, while it is awaited: taken
+// whole, reported as the style, never typed; keys around it kept; an ESC P that
+// does not go on as an answer is Alt+P with what was typed after it.
+TEST(KeyDecoder, TheCursorStyleAnswerIsTakenWholeAndNeverTyped) {
+    const TerminalInput alt_p{Kind::key, 0x1900, {}}, up{Kind::key, 0x4800, {}}, x{Kind::key, 0x2D78, {}};
+    auto style = [](int n) { return TerminalInput{Kind::cursor_style, 0, {}, n}; };
+    auto key = [](std::uint16_t k) { return TerminalInput{Kind::key, k, {}}; };
+    struct Case {
+        std::string bytes;
+        std::vector<TerminalInput> events;
+    };
+    const std::vector<Case> cases = {
+        {"\x1bP1$r2 q\x1b\\", {style(2)}},
+        {"x\x1bP1$r6 q\x1b\\\x1b[A", {x, style(6), up}},
+        {"\x1b\x1bP1$r4 q\x1b\\", {key(0x011B), style(4)}},
+        {"\x1bP0$r1 q\x1b\\", {style(1)}},  // older xterm's status number for a valid answer
+        // Answers that name no style are dropped all the same.
+        {"\x1bP0$r\x1b\\x", {x}},
+        {"\x1bP1$r0;1m\x1b\\x", {x}},
+        {"\x1bP1$r123 q\x1b\\x", {x}},
+        {"\x1bP1$r" + std::string(100, '1') + " q\x1b\\x", {x}},
+        // Cut short by a key's sequence or a control: the answer dropped, the key kept.
+        {"\x1bP1$r2\x1b[Ax", {up, x}},
+        {"\x1bP1$r2\rx", {key(0x1C0D), x}},
+        // Alt+P, and keys typed after it.
+        {"\x1bP", {alt_p}},
+        {"\x1bPx", {alt_p, x}},
+        {"\x1bP12$x", {alt_p, key(0x0231), key(0x0332), key(0x0524), x}},
+        {"\x1bP1\x1b[A", {alt_p, key(0x0231), up}},
+        {"\x1bP\x03", {alt_p, {Kind::brk, 0, {}}}},
+        {"\x1bP1$", {alt_p, key(0x0231), key(0x0524)}},
+    };
+    for (const Case& c : cases) {
+        // In one read, then split anywhere with gaps below the Esc delay.
+        for (std::size_t at = c.bytes.size(); at >= 1; --at) {
+            KeyDecoder d;
+            d.await_reply(10000);
+            d.feed(c.bytes.substr(0, at), 0);
+            d.settle(KeyDecoder::kEscTimeoutMs - 1);
+            d.feed(c.bytes.substr(at), KeyDecoder::kEscTimeoutMs - 1);
+            d.settle(1000);
+            EXPECT_EQ(drain(d), c.events) << testing::PrintToString(c.bytes) << " split at " << at;
+            EXPECT_FALSE(d.deadline());
+        }
+    }
+}
+
+TEST(KeyDecoder, ESCPIsAltPOnceTheAnswerCameOrTheWaitIsOver) {
+    const std::vector<TerminalInput> alt_p = {{Kind::key, 0x1900, {}}};
+    KeyDecoder answered;
+    answered.await_reply(10000);
+    answered.feed("\x1bP1$r2 q\x1b\\", 0);
+    drain(answered);
+    EXPECT_FALSE(answered.awaiting_reply());
+    answered.feed("\x1bP", 10);
+    EXPECT_EQ(drain(answered), alt_p);
+    EXPECT_FALSE(answered.deadline());
+
+    KeyDecoder late;
+    late.await_reply(50);
+    late.feed("\x1bP", 51);
+    EXPECT_EQ(drain(late), alt_p);
+    EXPECT_FALSE(late.awaiting_reply());
+}
+
 // A report the terminal has begun is its own, however late the rest of it comes.
 TEST(KeyDecoder, ASplitReportIsFinishedWhateverTheGap) {
     struct Case {
@@ -323,10 +388,12 @@ TEST(KeyDecoder, SequencesDecodeAlikeHoweverTheyAreSplit) {
 }
 
 TEST(KeyDecoder, RandomBytesNeverLeaveItStuck) {
-    const std::string alphabet = "\x1b\x1b\x1b[[[<<OM~;;;0123456789mAPa\x03\x7f\x80\xff ";
+    const std::string alphabet = "\x1b\x1b\x1b[[[<<OM~;;;0123456789mAPa\x03\x7f\x80\xff $r\\q";
     std::mt19937 rng(777);
     for (int round = 0; round < 300; ++round) {
         KeyDecoder d;
+        // Half the rounds with ESC P as the start of the cursor style's answer.
+        if (round % 2) d.await_reply(std::int64_t{1} << 40);
         std::int64_t t = 0;
         for (int chunk = 0; chunk < 50; ++chunk) {
             std::string bytes;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "platform/posix/posix_devices.h"
 #include "platform/terminal/terminal.h"
@@ -92,6 +96,71 @@ TEST_F(PtyTerminal, ALoneEscIsAKeyAtTheLookThatFindsIt) {
     const auto events = take();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].key, 0x011B);
+}
+
+// What the program wrote to the terminal, up to the given end.
+std::string written(int master, std::string_view until) {
+    std::string out;
+    pollfd p{master, POLLIN, 0};
+    while (out.find(until) == std::string::npos && poll(&p, 1, 2000) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+// The terminal is asked for its cursor's style at the start; its answer, with
+// keys typed before and after it, comes in before the program reads any key.
+// The end clears the screen, then puts back the style the terminal answered,
+// or resets it when no answer came.
+TEST(TerminalCursorStyle, TheAnswerIsPutBackAndTheKeysAroundItKept) {
+    struct Case {
+        const char* what;
+        std::string typed_ahead;
+        std::string put_back;
+    };
+    const Case cases[] = {
+        {"steady block", "a\x1bP1$r2 q\x1b\\b", "\x1b[2 q"},
+        {"blinking bar", "a\x1bP1$r5 q\x1b\\b", "\x1b[5 q"},
+        {"no answer", "ab", "\x1b[0 q"},
+    };
+    for (const Case& c : cases) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        termios raw{};
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+        ASSERT_EQ(::write(master, c.typed_ahead.data(), c.typed_ahead.size()), ssize_t(c.typed_ahead.size()));
+        {
+            Terminal terminal(slave, slave);
+            ASSERT_TRUE(terminal.open());
+            EXPECT_NE(written(master, "\x1bP$q q\x1b\\").find("\x1bP$q q\x1b\\"), std::string::npos) << c.what;
+            std::vector<InputEvent> events;
+            terminal.take(events);
+            std::string keys;
+            for (const InputEvent& e : events) {
+                EXPECT_EQ(e.kind, InputEvent::Kind::key) << c.what;
+                keys += static_cast<char>(e.key & 0xFF);
+            }
+            EXPECT_EQ(keys, "ab") << c.what;
+            CellGrid grid{};
+            terminal.present(ScreenView{grid, 5, 5, 1});
+            written(master, "\x1b[2 q");  // the program's own block cursor
+            terminal.close({});
+        }
+        const std::string end = written(master, "\x1b[?1049l");
+        const std::size_t clear = end.find("\x1b[2J"), style = end.find(c.put_back), leave = end.find("\x1b[?1049l");
+        EXPECT_NE(clear, std::string::npos) << c.what;
+        EXPECT_NE(style, std::string::npos) << c.what;
+        EXPECT_LT(clear, leave) << c.what;
+        EXPECT_LT(style, leave) << c.what;
+        EXPECT_EQ(end.find("\x1b[0 q") == std::string::npos, c.put_back != "\x1b[0 q") << c.what;
+        ::close(slave);
+        ::close(master);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::size_t kLongestSequence = 32;
+// The status number that opens a reply (1 or 0) has no more digits than this.
+constexpr std::size_t kLongestStatus = 3;
 // xterm's modifier parameters for what rxvt says with its final byte.
 constexpr int kShift = 2, kCtrl = 5, kCtrlShift = 6;
 
@@ -82,6 +84,7 @@ KeyDecoder::KeyDecoder(DecoderOptions options) : options_(options) {
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
     settle(now_ms);
+    if (reply_until_ms_ && now_ms > *reply_until_ms_) reply_until_ms_.reset();
     for (char c : bytes) byte(static_cast<std::uint8_t>(c));
     if (!bytes.empty()) last_ms_ = now_ms;
 }
@@ -89,8 +92,11 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
 // Only an Esc, ESC O or ESC [ can be whole as it stands. A longer sequence is
 // the terminal's own (nobody types ESC [ 1 within the Esc delay), so it is
 // finished or dropped by the bytes that follow, however late they come, and
-// its tail is never typed as keys.
-bool KeyDecoder::awaits_settling() const { return !seq_.empty() && seq_.size() <= 2; }
+// its tail is never typed as keys. The start of a reply (ESC P 1 $) may still
+// be Alt+P and keys typed after it, until its "r" makes it the terminal's.
+bool KeyDecoder::awaits_settling() const {
+    return !seq_.empty() && (seq_.size() <= 2 || (seq_[1] == 'P' && !in_reply_));
+}
 
 void KeyDecoder::settle(std::int64_t now_ms) {
     if (!awaits_settling() || now_ms - last_ms_ < options_.esc_delay_ms) return;
@@ -133,12 +139,15 @@ void KeyDecoder::end_sequence() {
     settle_esc_before();
     seq_.clear();
     discarding_ = false;
+    in_reply_ = false;
 }
 
 // The sequence cannot go on (nothing followed in time, or a byte that no
 // sequence has): as it stands, ESC alone is the Esc key, ESC O is Alt+O and
-// ESC [ is Alt+[; anything longer is the terminal's own and is dropped.
+// ESC [ is Alt+[; anything longer is the terminal's own and is dropped. The
+// start of a reply that never became one was Alt+P and keys typed after it.
 void KeyDecoder::give_up_sequence() {
+    if (seq_.size() >= 2 && seq_[1] == 'P' && !in_reply_) return type_reply_start();
     if (seq_.size() == 1) key(key::esc);
     else if (seq_.size() == 2) key(alt_key(static_cast<std::uint8_t>(seq_[1])));
     end_sequence();
@@ -172,6 +181,7 @@ void KeyDecoder::byte(std::uint8_t b) {
     }
     if (seq_.size() == 1) return after_esc(b);
     if (seq_[1] == 'O') return in_ss3(b);
+    if (seq_[1] == 'P') return in_reply(b);
     in_csi(b);
 }
 
@@ -193,7 +203,7 @@ void KeyDecoder::character(char32_t code, bool after_esc) {
 }
 
 void KeyDecoder::after_esc(std::uint8_t b) {
-    if (b == '[' || b == 'O') {
+    if (b == '[' || b == 'O' || (b == 'P' && reply_until_ms_)) {
         seq_.push_back(static_cast<char>(b));
         return;
     }
@@ -311,6 +321,73 @@ void KeyDecoder::finish_csi(char final_byte) {
         if (const ByFinal* f = by_final(kRxvtArrows, final_byte)) return named(f->key, kShift);
     }
     if (parsed && final_byte == 'Z') key(key::shift_tab);
+}
+
+void KeyDecoder::in_reply(std::uint8_t b) {
+    if (!in_reply_) {
+        // An answer opens with its status number, "$" and "r".
+        const std::string_view body = std::string_view(seq_).substr(2);
+        const bool after_digit = !body.empty() && is_digit(body.back());
+        if (is_digit(static_cast<char>(b)) && (body.empty() || after_digit) && body.size() < kLongestStatus) {
+            seq_.push_back(static_cast<char>(b));
+        } else if (b == '$' && after_digit) {
+            seq_.push_back(static_cast<char>(b));
+        } else if (b == 'r' && !body.empty() && body.back() == '$') {
+            seq_.push_back(static_cast<char>(b));
+            in_reply_ = true;
+        } else {
+            abandon(b);
+        }
+        return;
+    }
+    // The answer's text runs to the string terminator, ESC backslash.
+    if (seq_.back() == static_cast<char>(kEsc)) {
+        seq_.pop_back();
+        if (b == '\\') {
+            if (!discarding_) finish_reply();
+            end_sequence();
+            return;
+        }
+        // Cut short by another sequence: the answer is dropped, the sequence taken.
+        reply_until_ms_.reset();
+        end_sequence();
+        byte(kEsc);
+        return byte(b);
+    }
+    if (b == kEsc) {
+        seq_.push_back(static_cast<char>(b));
+    } else if (b >= 0x20 && b <= 0x7E) {
+        if (seq_.size() < kLongestSequence) seq_.push_back(static_cast<char>(b));
+        else discarding_ = true;
+    } else {
+        // No answer holds any other byte: the answer is dropped, b is input of its own.
+        reply_until_ms_.reset();
+        abandon(b);
+    }
+}
+
+void KeyDecoder::finish_reply() {
+    // One question was asked; an answer that says it was not understood
+    // ("0 $ r" and nothing) ends the waiting too.
+    reply_until_ms_.reset();
+    std::string_view setting = std::string_view(seq_).substr(seq_.find('r') + 1);
+    if (!setting.ends_with(" q")) return;
+    setting.remove_suffix(2);
+    if (setting.empty() || setting.size() > 2) return;
+    int style = 0;
+    for (char c : setting) {
+        if (!is_digit(c)) return;
+        style = style * 10 + (c - '0');
+    }
+    emit({TerminalInput::Kind::cursor_style, 0, {}, style});
+}
+
+// ESC P did not go on as an answer: it was Alt+P, and what came after it was typed.
+void KeyDecoder::type_reply_start() {
+    const std::string typed = seq_.substr(2);
+    key(alt_key('P'));
+    end_sequence();
+    for (char c : typed) byte(static_cast<std::uint8_t>(c));
 }
 
 void KeyDecoder::sgr_mouse(std::string_view params, bool release) {

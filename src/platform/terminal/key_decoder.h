@@ -13,10 +13,13 @@ namespace pisko {
 
 // One decoded piece of terminal input.
 struct TerminalInput {
-    enum class Kind { key, mouse, brk };
+    // cursor_style: the terminal's answer to the question for its cursor's
+    // style (DECRQSS for DECSCUSR), nothing anyone typed.
+    enum class Kind { key, mouse, brk, cursor_style };
     Kind kind = Kind::key;
     std::uint16_t key = 0;  // PC key value (scan code * 256 + character)
     MouseReport mouse{};    // terminal cell, 1-based, with the buttons held after it
+    int cursor_style = 0;   // the DECSCUSR number the terminal answered
     bool operator==(const TerminalInput&) const = default;
 };
 
@@ -44,6 +47,14 @@ public:
 
     std::int64_t esc_delay_ms() const { return options_.esc_delay_ms; }
 
+    // The program has asked the terminal for its cursor style. Until the answer
+    // has come, or until_ms has passed, ESC P starts that answer (a device
+    // control string, ESC P 1 $ r N SP q ESC \), which is taken whole and
+    // never typed as keys; at any other time ESC P is Alt+P. An ESC P that
+    // does not go on as an answer does is Alt+P all the same, with what follows it.
+    void await_reply(std::int64_t until_ms) { reply_until_ms_ = until_ms; }
+    bool awaiting_reply() const { return reply_until_ms_.has_value(); }
+
     // Bytes that arrived at now_ms (a monotonic clock).
     void feed(std::string_view bytes, std::int64_t now_ms);
     // Settles an Esc (or ESC [, ESC O) that has waited the Esc delay for its next byte.
@@ -60,6 +71,9 @@ private:
     void after_esc(std::uint8_t b);
     void in_ss3(std::uint8_t b);
     void in_csi(std::uint8_t b);
+    void in_reply(std::uint8_t b);
+    void finish_reply();
+    void type_reply_start();
     void finish_csi(char final_byte);
     void finish_ss3(char final_byte);
     void named(NamedKey k, int xterm_modifier);
@@ -78,6 +92,8 @@ private:
     std::string seq_;          // an unfinished sequence, from its ESC
     bool esc_before_ = false;  // one more ESC came before seq_: Alt, or the Esc key
     bool discarding_ = false;  // an overlong sequence is skipped to its end
+    std::optional<std::int64_t> reply_until_ms_;  // see await_reply
+    bool in_reply_ = false;  // ESC P went on as an answer does: the rest is the terminal's
     Utf8Decoder utf8_;  // an unfinished character beyond ASCII
     bool utf8_after_esc_ = false;
     std::int64_t last_ms_ = 0;

@@ -31,16 +31,22 @@ namespace {
 // terminal, by kSaveMeta).
 constexpr char kSaveMeta[] = "\x1b[?1036s";
 constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?1036h";
-// The same undone in reverse order. The cursor's shape is reset to the
-// terminal's own only when the program changed it, so a user's steady cursor
-// does not come back blinking.
-constexpr char kGiveBackModes[] = "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[0m\x1b(B";
+// The cursor's style as the terminal has it now (DECRQSS for DECSCUSR).
+constexpr char kAskCursorStyle[] = "\x1bP$q q\x1b\\";
+// The same undone in reverse order. The screen is cleared to black first:
+// where the alternate screen is off (GNU screen's default) the program's
+// screen would otherwise stay behind. The cursor's style is put back only
+// when the program changed it: as the terminal answered at the start, else
+// reset to the terminal's default.
+constexpr char kGiveBackModes[] = "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[0;40m\x1b[2J\x1b[0m\x1b(B";
 constexpr char kResetShape[] = "\x1b[0 q";
 constexpr char kGiveBackScreen[] = "\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 // What one look reads at most: a paste bigger than this is read by the next.
 constexpr int kMostReadsALook = 16;
 constexpr long kLongestEscDelayMs = 10000;
+// How long after asking the terminal's answer is still told from typed keys.
+constexpr std::int64_t kLateReplyMs = 2000;
 
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kHideCursor[] = "\x1b[?25l";
@@ -52,6 +58,9 @@ struct SavedTerminal {
     int in_fd = -1, out_fd = -1;
     volatile sig_atomic_t active = 0;
     volatile sig_atomic_t shape_changed = 0;  // the cursor's shape was set
+    // The terminal's own cursor style, as it answered: CSI N SP q, or none.
+    char own_shape[16] = {};
+    volatile sig_atomic_t own_shape_length = 0;
 };
 SavedTerminal g_saved;
 volatile sig_atomic_t g_resized = 0;
@@ -107,7 +116,10 @@ void give_back() {
     int saved_errno = errno;
     if (g_saved.restore_modes) {
         write_raw(g_saved.out_fd, kGiveBackModes, sizeof kGiveBackModes - 1);
-        if (g_saved.shape_changed) write_raw(g_saved.out_fd, kResetShape, sizeof kResetShape - 1);
+        if (g_saved.shape_changed && g_saved.own_shape_length > 0)
+            write_raw(g_saved.out_fd, g_saved.own_shape, static_cast<std::size_t>(g_saved.own_shape_length));
+        else if (g_saved.shape_changed)
+            write_raw(g_saved.out_fd, kResetShape, sizeof kResetShape - 1);
         write_raw(g_saved.out_fd, kGiveBackScreen, sizeof kGiveBackScreen - 1);
         // Discards unread input too, so no mouse report lands in the shell.
         tcsetattr(g_saved.in_fd, TCSAFLUSH, &g_saved.original);
@@ -289,6 +301,7 @@ bool Terminal::open() {
     g_saved.original = original;
     g_saved.restore_modes = true;
     g_saved.shape_changed = 0;
+    g_saved.own_shape_length = 0;
     g_saved.in_fd = in_fd_;
     g_saved.out_fd = out_fd_;
     install_handlers();
@@ -318,7 +331,29 @@ bool Terminal::open() {
     g_resized = 1;
     size_asked_ = false;
     open_ = true;
+    ask_cursor_style();
     return true;
+}
+
+void Terminal::ask_cursor_style() {
+    write_all(kAskCursorStyle);
+    // The answer is waited for as long as an Esc is; keys typed meanwhile stay
+    // in the decoder. One that comes later (over a slow link) is still taken
+    // for a while, as an answer and not as keys.
+    const std::int64_t asked = steady_now_ms(), until = asked + decoder_.esc_delay_ms();
+    decoder_.await_reply(asked + std::max<std::int64_t>(decoder_.esc_delay_ms(), kLateReplyMs));
+    for (std::int64_t now = asked; decoder_.awaiting_reply() && now < until; now = steady_now_ms())
+        read_input(static_cast<int>(until - now));
+}
+
+void Terminal::keep_cursor_style(int style) {
+    char own[sizeof g_saved.own_shape];
+    const int n = std::snprintf(own, sizeof own, "\x1b[%d q", style);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof own) return;
+    // A signal that gives the terminal back meanwhile sees no half-written text.
+    g_saved.own_shape_length = 0;
+    std::copy(own, own + n, g_saved.own_shape);
+    g_saved.own_shape_length = n;
 }
 
 void Terminal::close(std::string_view farewell) {
@@ -423,6 +458,9 @@ void Terminal::take_decoded(std::vector<InputEvent>& events) {
             e.key = in->key;
             break;
         case TerminalInput::Kind::brk: e.kind = InputEvent::Kind::brk; break;
+        case TerminalInput::Kind::cursor_style:
+            keep_cursor_style(in->cursor_style);
+            continue;
         case TerminalInput::Kind::mouse:
             // The grid stands centred in a bigger window.
             e.kind = InputEvent::Kind::pointer;

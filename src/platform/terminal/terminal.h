@@ -51,6 +51,9 @@ private:
     // False when nothing came.
     bool read_input(int wait_ms);
     void take_decoded(std::vector<InputEvent>& events);
+    // Asks the terminal for its cursor's style, so the end can put it back.
+    void ask_cursor_style();
+    void keep_cursor_style(int style);
     void follow_size();
     void take_back_after_stop();
     void write_all(std::string_view bytes);
