@@ -167,6 +167,92 @@ Promise.all([load(a), load(b)]).then(([x, y]) => {
 """
 
 
+# Plays what the page scheduled on its audio clock again through an
+# OfflineAudioContext, every buffer at its own frame, and returns the samples
+# (16-bit, little-endian, base64) from the first buffer's frame on.
+RENDER_SOUND = """
+const done = arguments[0];
+const played = Module.pisko.recorded;
+if (!played.length) return done('');
+const first = played[0].start, last = played[played.length - 1];
+const audio = new OfflineAudioContext(1, last.start + last.samples.length - first, 48000);
+for (const p of played) {
+  const buffer = audio.createBuffer(1, p.samples.length, 48000);
+  const data = buffer.getChannelData(0);
+  for (let i = 0; i < p.samples.length; ++i) data[i] = p.samples[i] / 32768;
+  const source = audio.createBufferSource();
+  source.buffer = buffer;
+  source.connect(audio.destination);
+  source.start((p.start - first) / 48000);
+}
+audio.startRendering().then(rendered => {
+  const data = rendered.getChannelData(0);
+  const bytes = new Uint8Array(data.length * 2);
+  for (let i = 0; i < data.length; ++i) {
+    const v = Math.max(-32768, Math.min(32767, Math.round(data[i] * 32768)));
+    bytes[2 * i] = v & 255;
+    bytes[2 * i + 1] = (v >> 8) & 255;
+  }
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+  done(btoa(text));
+});
+"""
+
+MORSE = {".-": "A", "-...": "B", "-.-.": "C", "-..": "D", ".": "E", "..-.": "F", "--.": "G", "....": "H",
+         "..": "I", ".---": "J", "-.-": "K", ".-..": "L", "--": "M", "-.": "N", "---": "O", ".--.": "P",
+         "--.-": "Q", ".-.": "R", "...": "S", "-": "T", "..-": "U", "...-": "V", ".--": "W", "-..-": "X",
+         "-.--": "Y", "--..": "Z"}
+
+
+def tones(samples):
+    """The tones of a sound as (first, last) sample that is not silent: the
+    first and last sample of each edge's ramp, exact to the sample. A sine
+    passes near zero for a sample or two each half period; only a longer
+    silence ends a tone."""
+    found, start, quiet = [], None, 0
+    for i, v in enumerate(samples):
+        if abs(v) > 1:
+            if start is None:
+                start = i
+            quiet, last = 0, i
+        elif start is not None:
+            quiet += 1
+            if quiet > 40:
+                found.append((start, last))
+                start = None
+    if start is not None:
+        found.append((start, last))
+    return found
+
+
+def letters(found, unit_samples):
+    """The tones grouped into letters (a gap of more than two units between
+    them), each with its tones' edges counted from the letter's first sample,
+    and what it reads as in Morse."""
+    groups = []
+    for t in found:
+        if groups and t[0] - groups[-1][-1][1] < 2 * unit_samples:
+            groups[-1].append(t)
+        else:
+            groups.append([t])
+    result = []
+    for g in groups:
+        code = "".join("-" if (b - a) > 2 * unit_samples else "." for a, b in g)
+        result.append((MORSE.get(code, "?" + code), [(a - g[0][0], b - g[0][0]) for a, b in g]))
+    return result
+
+
+def wav_samples(path):
+    import array
+    import wave
+    with wave.open(path, "rb") as w:
+        assert (w.getframerate(), w.getnchannels(), w.getsampwidth()) == (48000, 1, 2)
+        data = array.array("h")
+        data.frombytes(w.readframes(w.getnframes()))
+        return data
+
+
 class BrowserFace(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="pisko-web-")
@@ -205,6 +291,31 @@ class BrowserFace(unittest.TestCase):
             with open(os.path.join(tempfile.gettempdir(), "pisko-web-chart.png"), "wb") as f:
                 f.write(page)
         self.assertEqual(result, {"differ": 0, "size": [640, 400]})
+
+
+    def test_click_and_alt_e_sound_as_the_wav_backend_does(self):
+        # The chart; a click on K; Alt+E.
+        steps = "alt+a click:88,216 alt+e"
+        folder = os.path.join(self.work, "window")
+        wav = os.path.join(folder, "sound.wav")
+        self.native_window(steps, folder, audio="wav:" + wav)
+        expected = letters(tones(wav_samples(wav)), unit_samples=4800)
+
+        self.browser.open(self.site.url + "#bare&autoplay&record&keys=" + steps.replace(" ", "%20"))
+        self.browser.wait_for_script()
+        self.assertEqual(self.browser.js("return Module.pisko.audio.state"), "running")
+        import array
+        rendered = array.array("h")
+        rendered.frombytes(base64.b64decode(self.browser.js_async(RENDER_SOUND)))
+        heard = letters(tones(rendered), unit_samples=4800)
+
+        self.assertEqual([name for name, _ in expected], ["K", "E"])
+        self.assertEqual([name for name, _ in heard], ["K", "E"])
+        for (name, want), (_, got) in zip(expected, heard):
+            self.assertEqual(len(got), len(want), name)
+            for (a, b), (c, d) in zip(want, got):
+                self.assertLessEqual(abs(a - c), 1, f"{name}: {want} heard as {got}")
+                self.assertLessEqual(abs(b - d), 1, f"{name}: {want} heard as {got}")
 
 
 def main():
