@@ -104,6 +104,8 @@ class Browser:
                                     {"behavior": "allow", "downloadPath": downloads})
 
     def open(self, url):
+        # Through a blank page: a change of the fragment alone would not load the page anew.
+        self.driver.get("about:blank")
         self.driver.get(url)
         self.wait_for("typeof Module !== 'undefined' && Module.pisko && Module.pisko.firstFrameMs >= 0")
 
@@ -253,6 +255,51 @@ def wav_samples(path):
         return data
 
 
+def terminal_session(binary, folder, steps, wanted, seconds=60):
+    """Runs the terminal face on a pseudo-terminal in folder, sends each step
+    (bytes) a moment after the last, and waits until the file wanted is
+    there. Returns its bytes, or None."""
+    import fcntl
+    import pty
+    import struct
+    import termios
+
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    env = dict(os.environ, TERM="xterm", PISKO_AUDIO="none")
+    proc = subprocess.Popen([binary], cwd=folder, env=env, stdin=slave, stdout=slave, stderr=slave,
+                            start_new_session=True)
+    os.close(slave)
+    reader = threading.Thread(target=lambda: _drain(master), daemon=True)
+    reader.start()
+    path = os.path.join(folder, wanted)
+    try:
+        time.sleep(0.5)
+        for step in steps:
+            os.write(master, step)
+            time.sleep(0.3)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and not os.path.exists(path):
+            time.sleep(0.05)
+        time.sleep(0.3)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+    finally:
+        proc.kill()
+        proc.wait()
+        os.close(master)
+
+
+def _drain(fd):
+    try:
+        while os.read(fd, 65536):
+            pass
+    except OSError:
+        pass
+
+
 class BrowserFace(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="pisko-web-")
@@ -316,6 +363,57 @@ class BrowserFace(unittest.TestCase):
             for (a, b), (c, d) in zip(want, got):
                 self.assertLessEqual(abs(a - c), 1, f"{name}: {want} heard as {got}")
                 self.assertLessEqual(abs(b - d), 1, f"{name}: {want} heard as {got}")
+
+
+    def test_a_saved_parameter_is_there_after_a_reload(self):
+        # Frequency 600 Hz, then leave and save the parameters.
+        self.browser.open(self.site.url + "#keys=" + "alt+p enter 6 0 0 enter alt+k d d".replace(" ", "%20"))
+        self.browser.wait_for("document.documentElement.dataset.left === 'yes'")
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.pisko.stored")
+        cfg = self.browser.js("return FS.readFile('/pisko/pisko.cfg', {encoding: 'utf8'})")
+        self.assertIn("Fq(Hz)=600", cfg)
+        # The program took it: the parameters need no saving when left.
+        self.browser.open(self.site.url + "#keys=alt+k%20d")
+        self.browser.wait_for("document.documentElement.dataset.left === 'yes'")
+
+    def test_a_saved_message_downloads_as_the_terminal_face_writes_it(self):
+        # The editor: "CQ DE" written and saved as cq.msg.
+        text = ["C", "Q", "space", "D", "E"]
+        name = "cq.msg"
+        steps = ["alt+d", "enter"] + text + ["enter", "alt+p"] + list(name) + ["enter"]
+        self.browser.open(self.site.url + "#keys=" + "%20".join(steps))
+        self.browser.wait_for_script()
+        self.browser.wait_for(f"Array.from(document.getElementById('stored').options).some(o => o.text === '{name}')")
+        from selenium.webdriver.support.ui import Select
+        Select(self.browser.driver.find_element("id", "stored")).select_by_visible_text(name)
+        self.browser.driver.find_element("id", "take").click()
+        downloaded = os.path.join(self.downloads, name)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not os.path.exists(downloaded):
+            time.sleep(0.05)
+        with open(downloaded, "rb") as f:
+            page_bytes = f.read()
+
+        folder = os.path.join(self.work, "terminal")
+        os.mkdir(folder)
+        typed = b"CQ DE"
+        terminal = terminal_session(PISKO, folder, [b"\x1bd", b"\r", typed, b"\r", b"\x1bp", name.encode() + b"\r"],
+                                    name)
+        self.assertIsNotNone(terminal, "the terminal face saved no message")
+        self.assertEqual(page_bytes, terminal)
+        self.assertEqual(page_bytes, typed + b"\0")
+
+
+    def test_ctrl_c_ends_with_the_farewell_and_a_way_to_start_again(self):
+        self.browser.open(self.site.url + "#keys=ctrl+c")
+        self.browser.wait_for("document.documentElement.dataset.left === 'yes'", seconds=40)
+        farewell = self.browser.js("return document.getElementById('farewell-text').textContent")
+        self.assertIn("Za kaznu pricekaj 10 s.", farewell)
+        self.assertTrue(farewell.startswith("Iz programa se moze izaci") and farewell.endswith("Stay beautiful!"), farewell)
+        self.browser.driver.find_element("id", "again").click()
+        self.browser.wait_for("Module.pisko && Module.pisko.firstFrameMs >= 0 && !document.documentElement.dataset.left")
+        self.assertEqual(self.browser.js("return location.hash"), "")
 
 
 def main():

@@ -218,9 +218,14 @@ var Module = (function () {
     bring(e.dataTransfer.files);
   });
 
+  // The program has ended: the screen gives way to the farewell text.
   p.leave = function (farewell) {
     running = false;
-    document.getElementById('farewell-text').textContent = farewell;
+    canvas.hidden = true;
+    document.getElementById('hint').hidden = true;
+    // The bell rang while the text was written; the page shows the text alone.
+    farewell = farewell.replace(/[\x00-\x09\x0b-\x1f]/g, '').trim();
+    document.getElementById('farewell-text').textContent = farewell || 'Pisko je zavrsio.';
     document.getElementById('farewell').hidden = false;
     document.documentElement.dataset.left = 'yes';
     if (p.audio) setTimeout(function () { if (p.audio) p.audio.suspend(); }, 1000);
