@@ -145,10 +145,12 @@ window-screenshots: deps-run $(BUILD_RUN)/CMakeCache.txt
 	tools/window_screenshots.sh $(BUILD_RUN)/pisko doc
 
 # The figures: the micro-benchmarks, then the real binary's idle wake-ups,
-# memory, export speed, start-up time and screen-to-sound lead.
+# memory, export speed, start-up time and screen-to-sound lead; then a million
+# keys and pointer reports over every screen, memory and descriptors watched.
 bench: deps-bench build
 	./$(BUILD)/bench/pisko_bench
 	python3 bench/run_bench.py $(BUILD)/pisko $(BASELINE)
+	python3 bench/soak.py $(BUILD)/pisko 1000000
 
 # The browser face: the page in $(BUILD_WEB)/site, and the size of each file.
 web: deps-web

@@ -39,6 +39,7 @@ void InputQueue::add_report(const MouseReport& report) {
 }
 
 bool InputQueue::key_test() {
+    keys_tested_ = true;
     if (!mouse_asked_ && reports_.size() > 1) reports_.erase(reports_.begin(), reports_.end() - 1);
     mouse_asked_before_ = mouse_asked_;
     mouse_asked_ = false;
@@ -71,6 +72,7 @@ bool InputQueue::take_break() {
 void InputQueue::slept() {
     mouse_asked_ = mouse_asked_ || mouse_asked_before_;
     arrived_ = false;
+    keys_tested_ = false;
 }
 
 }  // namespace pisko

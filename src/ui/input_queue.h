@@ -48,6 +48,13 @@ public:
     // Input a state is about to take: a key, or a report while the state
     // polls the mouse.
     bool has_unread() const { return !keys_.empty() || (!reports_.empty() && (mouse_asked_ || mouse_asked_before_)); }
+    // Input left for the state that is about to sleep: a key when it has
+    // tested keys since the last sleep, a report when it polls the mouse. Two
+    // keys, or a key and a report, come in one look, and a state's first look
+    // may be of the other kind; a state that polls only the mouse still sleeps.
+    bool unread_for_state() const {
+        return (!keys_.empty() && keys_tested_) || (!reports_.empty() && (mouse_asked_ || mouse_asked_before_));
+    }
 
     // True once per Ctrl-Break.
     bool take_break();
@@ -73,6 +80,7 @@ private:
     bool arrived_ = false;
     bool mouse_asked_ = false;         // the mouse was polled since the last key test
     bool mouse_asked_before_ = false;  // ... and before it
+    bool keys_tested_ = false;         // a key test since the last sleep
 };
 
 }  // namespace pisko

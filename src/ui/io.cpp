@@ -51,7 +51,8 @@ bool sleep_if_idle(Io& io) {
     if (slept) {
         present(io);
         io.dev.speaker.rest();
-        if (!io.input.arrived()) io.dev.input.wait(std::nullopt);
+        // Input still queued for this state is taken before any sleep.
+        if (!io.input.arrived() && !io.input.unread_for_state()) io.dev.input.wait(std::nullopt);
         io.input.slept();
     }
     io.idle = true;

@@ -25,6 +25,31 @@ void open_chart(PtySession& p) {
     ASSERT_TRUE(p.wait_until([&] { return shows_at(p, 9, 4, U"\u25BA A . _"); })) << p.screen_text();
 }
 
+// Keys typed quickly arrive in one read while the program sleeps: each one
+// counts, though a state's first look is at the pointer (the menu bar, after
+// the Esc, highlights the item under it) and the keys are still queued.
+TEST(InputE2e, KeysInOneBurstAllCount) {
+    struct Case {
+        const char* where;
+        const char* before;  // sent first, then the program left to sleep
+        int row;
+        const char* shown;   // on that row once it has been taken
+        const char* burst;   // ends in Alt+K at the menu bar
+    };
+    for (const Case& c : {Case{"files dropdown, Down", "\x1b" "d\x1b[B", 25, "Citanje i signalizacija", "\x1b\x1b" "k"},
+                          Case{"chart, pointer moved", "\x1b" "a\x1b[<35;10;6M", 25, "Lista Morseovog koda", "\x1b\x1b" "k"},
+                          Case{"files dropdown twice", "", 1, "Kraj",
+                               "\x1b" "d\x1b[B\x1b\x1b" "d\x1b\x1b" "k"}}) {
+        PtySession p(fast());
+        ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
+        p.send(c.before);
+        ASSERT_TRUE(p.wait_for_text(c.row, c.shown)) << c.where << "\n" << p.screen_text();
+        std::this_thread::sleep_for(200ms);  // asleep, waiting for input
+        p.send(c.burst);
+        EXPECT_TRUE(p.wait_for_text(11, "(d/n)?")) << c.where << "\n" << p.screen_text();
+    }
+}
+
 // A user's press and release come apart: the chart repeats the character while
 // the button is down and must see the release although it reads no key then.
 TEST(InputE2e, ChartStopsRepeatingWhenTheHeldButtonIsReleased) {
