@@ -28,7 +28,7 @@ void FakeInput::type(std::string_view text) {
     for (char c : text) key(static_cast<std::uint16_t>(scan_code_of(c) << 8 | static_cast<unsigned char>(c)));
 }
 
-bool FakeInput::empty() const { return script_.empty() && !(program && program->has_key()); }
+bool FakeInput::empty() const { return script_.empty() && timed_.empty() && !(program && program->has_key()); }
 
 std::uint16_t FakeInput::read_key() {
     if (script_.empty() || !std::holds_alternative<std::uint16_t>(script_.front())) throw ScriptExhausted{};
@@ -58,6 +58,14 @@ void FakeInput::take(std::vector<InputEvent>& events) {
         closed_ = true;
         events.push_back(InputEvent{InputEvent::Kind::close, now_ms()});
     }
+    // What the user typed meanwhile comes first; the program has it to take
+    // before the user goes on.
+    if (!timed_.empty() && now_ms() >= static_cast<std::int64_t>(timed_.front().ms)) {
+        for (const Event& e : timed_.front().events) deliver(e, events);
+        taken_since_wait_ = true;
+        timed_.pop_front();
+        return;
+    }
     if (program && program->has_unread()) return;  // the user waits for the program
     if (script_.empty()) return;
     const Step& step = script_.front();
@@ -76,7 +84,7 @@ void FakeInput::take(std::vector<InputEvent>& events) {
 
 void FakeInput::wait(std::optional<std::int64_t>) {
     ++waits;
-    if (!taken_since_wait_ || script_.empty()) throw ScriptExhausted{};
+    if (!taken_since_wait_ || (script_.empty() && timed_.empty())) throw ScriptExhausted{};
     taken_since_wait_ = false;
 }
 

@@ -39,6 +39,10 @@ public:
     // Keys and reports that all come before one look, as typed and clicked
     // while the program sounds.
     void together(std::vector<Event> events) { script_.push_back(Together{std::move(events)}); }
+    // Keys and reports that come at this time on the virtual clock, whatever
+    // the program is doing then (typed while it sounds): taken by the first
+    // look from then on, ahead of the script.
+    void at(std::uint64_t ms, std::vector<Event> events) { timed_.push_back({ms, std::move(events)}); }
     // The face closed (a window's close button), at the next look.
     void close() { script_.push_back(Close{}); }
     // The face closed at this time on the virtual clock, whatever the
@@ -73,7 +77,12 @@ private:
     using Step = std::variant<std::uint16_t, MouseReport, NoKey, Together, Close>;
     void deliver(const Event& e, std::vector<InputEvent>& events);
 
+    struct Timed {
+        std::uint64_t ms;
+        std::vector<Event> events;
+    };
     std::deque<Step> script_;
+    std::deque<Timed> timed_;
     bool taken_since_wait_ = true;
     std::optional<std::uint64_t> close_at_;
     bool closed_ = false;
