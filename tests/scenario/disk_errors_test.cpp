@@ -146,23 +146,52 @@ TEST(DiskErrors, FailingParameterSaveOnLeavingShowsTheRedBoxAndEndsInTheStartDir
     }
 }
 
-TEST(DiskErrors, TheFlagKeepsItsLastValue) {
-    // After pisko.cfg was written at start-up, a failing load ends the program as a failing save would.
+// The first start writes pisko.cfg; that write alone is the parameter
+// file's, so a later failing load is the message's, not the end of the program.
+TEST(DiskErrors, AfterTheFirstStartWrotePiskoCfgAFailingLoadIsTheMessages) {
     DiskSession s;
-    ASSERT_EQ(s.ctx.disk_error_context, DiskErrorContext::parameter_file);
+    ASSERT_TRUE(s.fake.files.files.count("/home/user/pisko.cfg"));
+    EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::message);
     s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::read ? EIO : 0; };
     s.load("msg");
     s.fake.input.key(key::enter);
     s.fake.files.change_dir("/home");
-    try {
-        s.steps(open_file_browser(s.ctx));
-        ADD_FAILURE() << "the program went on";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.status, 1);
-    }
+    EXPECT_EQ(s.steps(open_file_browser(s.ctx)), Move{State::message_name_entry});
     EXPECT_EQ(s.count(State::disk_error_recovery), 1);
-    EXPECT_EQ(text_of(s.shots.back(), 21, 6, 12), "Greska pri k");
-    EXPECT_EQ(s.fake.files.current_dir(), "/home/user");
+    EXPECT_EQ(text_of(s.shots.back(), 31, 4, 19), "   'Read fault !'  ");
+}
+
+// A first run (no pisko.cfg, so start-up wrote one), a message loaded and
+// saved to a disk that is write-protected: the text stands on the file-name
+// row and the name is asked again; the session and its unsaved parameters go on.
+TEST(DiskErrors, OnAFirstRunAFailingSaveOfALoadedMessageIsShownWhereItHappened) {
+    DiskSession s;
+    ASSERT_TRUE(s.fake.files.files.count("/home/user/pisko.cfg"));  // written by this start
+    s.ctx.params.frequency_hz = 650;  // changed in this session, not saved
+    s.load("msg");
+    ASSERT_EQ(s.steps(open_file_browser(s.ctx)), Move{State::message_actions});
+    s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::replace ? EROFS : 0; };
+    s.fake.input.key(key::alt_p);
+    s.fake.input.type("out");
+    s.fake.input.keys({key::enter, key::enter /* goes on after the text */, key::enter /* no name: back */, key::esc});
+    const std::size_t shots_before = s.shots.size();
+    std::optional<Move> m = Move{State::message_actions};
+    while (m && m->state != State::idle_menu_bar) {
+        s.states.push_back(m->state);
+        m = s.step(*m);
+    }
+    ASSERT_EQ(m, Move{State::idle_menu_bar}) << "the program ended";
+    EXPECT_EQ(s.count(State::disk_error_recovery), 1);
+    EXPECT_EQ(s.count(State::message_name_entry), 2);
+    // Read with the key that goes on: the text on the name row, from column 31.
+    const std::size_t at_text = shots_before + 5;  // Alt+P, o, u, t, Enter, then this key
+    ASSERT_GT(s.shots.size(), at_text + 1);
+    EXPECT_EQ(text_of(s.shots[at_text], 7, 21, 24), std::string(24, ' '));
+    EXPECT_EQ(text_of(s.shots[at_text], 31, 21, 19), "Zastita pisanja !!!");
+    EXPECT_EQ(text_of(s.shots[at_text + 1], 7, 21, 23), " Unesite ime datoteke: ");
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_EQ(s.fake.files.files.count("/home/user/out"), 0u);
+    EXPECT_EQ(s.ctx.params.frequency_hz, 650);
 }
 
 TEST(DiskErrors, WhileAMessageIsSavedTheTextStandsOnTheNameRowAndTheNameIsAskedAgain) {

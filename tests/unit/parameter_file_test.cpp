@@ -83,7 +83,8 @@ TEST(ParameterFile, IsReadFromAndWrittenToTheStartDirectory) {
     save_parameters(s.ctx);
     EXPECT_EQ(s.fake.files.files.at("/home/user/pisko.cfg"), "[Pisko ver. 1.0T]\nFq(Hz)=650\nsgnl(delay)=70");
     EXPECT_FALSE(s.fake.files.files.count("/pisko.cfg"));
-    EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::parameter_file);
+    // The parameter file's disk-error case ends with its write.
+    EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::message);
 }
 
 TEST(ParameterFile, SavingDoesNotUpdateTheCopies) {

@@ -11,9 +11,10 @@
 namespace pisko {
 
 // What the program is doing on a disk, so the disk-error recovery knows where
-// to go on. Each value is set before its operation and kept after it.
+// to go on. Each value is set before its operation; message and browser_drive
+// are kept after it, parameter_file lasts only while pisko.cfg is written.
 enum class DiskErrorContext : std::uint8_t {
-    message,         // the editor was opened: an error belongs to saving the message
+    message,         // the editor was opened, or anything else: an error belongs to saving the message
     parameter_file,  // pisko.cfg is being written: the program cannot go on
     browser_drive,   // the browser is reading the drive the user chose
 };

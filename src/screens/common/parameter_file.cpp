@@ -54,13 +54,16 @@ void save_parameters(Context& ctx) {
     ctx.disk_error_context = DiskErrorContext::parameter_file;
     FileResult result = ctx.dev.files.replace_start_file(
         kParameterFileName, parameter_file_text(ctx.params.frequency_hz, ctx.params.unit_ms));
-    if (result.ok()) return;
-    if (ctx.disk_hook_installed && is_disk_error(result.error, DiskOperation::write)) {
+    if (!result.ok() && ctx.disk_hook_installed && is_disk_error(result.error, DiskOperation::write)) {
         record_disk_error(ctx, result.error, DiskOperation::write);
         mouse_reset(ctx);
         config_error_screen(ctx);
     }
-    parameter_file_error_box(ctx);
+    if (!result.ok()) parameter_file_error_box(ctx);
+    // Only this write is the parameter file's: a disk error in a later
+    // operation (loading or saving a message after the first start wrote
+    // pisko.cfg) belongs to the message, and must not end the program.
+    ctx.disk_error_context = DiskErrorContext::message;
 }
 
 void show_parameter_file_error(Context& ctx) {
