@@ -146,11 +146,14 @@ window-screenshots: deps-run $(BUILD_RUN)/CMakeCache.txt
 
 # The figures: the micro-benchmarks, then the real binary's idle wake-ups,
 # memory, export speed, start-up time and screen-to-sound lead; then a million
-# keys and pointer reports over every screen, memory and descriptors watched.
-bench: deps-bench build
+# keys and pointer reports over every screen, memory and descriptors watched;
+# then the browser face's figures.
+bench: deps-bench build web-if-possible
 	./$(BUILD)/bench/pisko_bench
 	python3 bench/run_bench.py $(BUILD)/pisko $(BASELINE)
 	python3 bench/soak.py $(BUILD)/pisko 1000000
+	@if [ -f $(BUILD_WEB)/site/index.html ]; then /usr/bin/python3 bench/web_bench.py $(BUILD_WEB)/site; \
+	else echo "web: no page was built: its figures are skipped"; fi
 
 # The browser face: the page in $(BUILD_WEB)/site, and the size of each file.
 web: deps-web

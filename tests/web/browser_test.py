@@ -405,6 +405,19 @@ class BrowserFace(unittest.TestCase):
         self.assertEqual(page_bytes, typed + b"\0")
 
 
+    def test_a_file_brought_in_is_stored_with_the_others(self):
+        brought = os.path.join(self.work, "vjezba.txt")
+        with open(brought, "wb") as f:
+            f.write(b"PARIS\r\n")
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.pisko.stored")
+        self.browser.driver.find_element("id", "bring").send_keys(brought)
+        self.browser.wait_for("Array.from(document.getElementById('stored').options).some(o => o.text === 'vjezba.txt')")
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.pisko.stored")
+        kept = self.browser.js("return Array.from(FS.readFile('/pisko/vjezba.txt'))")
+        self.assertEqual(bytes(kept), b"PARIS\r\n")
+
     def test_ctrl_c_ends_with_the_farewell_and_a_way_to_start_again(self):
         self.browser.open(self.site.url + "#keys=ctrl+c")
         self.browser.wait_for("document.documentElement.dataset.left === 'yes'", seconds=40)

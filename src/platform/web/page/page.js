@@ -18,7 +18,6 @@ var Module = (function () {
   frameCanvas.height = 400;
   var frame = frameCanvas.getContext('2d', { alpha: false });
   var zoom = 1;
-  var started = performance.now();
   var running = false;
 
   var p = {
@@ -32,7 +31,9 @@ var Module = (function () {
     shots: {},
     stored: false,
     home: '/pisko',
-    firstFrameMs: -1,
+    firstFrameMs: -1,  // when the first whole frame was drawn, in ms from the page's start
+    lastKeyAt: -1,     // for the figures: when the last key came
+    lastDrawAt: -1,    // and when the canvas last changed
     audio: null,
   };
 
@@ -56,7 +57,8 @@ var Module = (function () {
   p.show = function (x, y, w, h) {
     screen.imageSmoothingEnabled = false;
     screen.drawImage(frameCanvas, x, y, w, h, x * zoom, y * zoom, w * zoom, h * zoom);
-    if (p.firstFrameMs < 0 && w === 640 && h === 400) p.firstFrameMs = performance.now() - started;
+    p.lastDrawAt = performance.now();
+    if (p.firstFrameMs < 0 && w === 640 && h === 400) p.firstFrameMs = p.lastDrawAt;
   };
 
   p.bell = function () {
@@ -98,6 +100,7 @@ var Module = (function () {
   };
 
   canvas.addEventListener('keydown', function (e) {
+    p.lastKeyAt = e.timeStamp;
     startSound();
     if (!running) return;
     var held = (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) |

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Figures of the browser face, in Debian's Chromium, headless.
+
+Usage: web_bench.py SITE_DIR
+
+Prints the size of each file of the page (raw and gzipped), the time from
+the page's start to its first full frame, the CPU the page uses while the
+program idles at the menu bar (Chromium's own task time), and the time from
+a key to the changed canvas.
+"""
+import gzip
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import browser_test  # noqa: E402  (the tests' browser and server)
+
+RUNS = 5
+IDLE_SECONDS = 5
+
+
+def sizes(site):
+    for name in sorted(os.listdir(site)):
+        path = os.path.join(site, name)
+        with open(path, "rb") as f:
+            data = f.read()
+        print(f"web: {name:<12} {len(data):>9} bytes {len(gzip.compress(data, 9)):>9} gzipped")
+
+
+def task_seconds(browser):
+    metrics = browser.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return {m["name"]: m["value"] for m in metrics}["TaskDuration"]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    site_dir = os.path.abspath(sys.argv[1])
+    reason = browser_test.why_not_runnable(site_dir)
+    if reason:
+        print(f"web: figures skipped: {reason}")
+        return 0
+    sizes(site_dir)
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+
+    work = tempfile.mkdtemp(prefix="pisko-web-bench-")
+    site = browser_test.Site(site_dir)
+    browser = browser_test.Browser(os.path.join(work, "profile"), work)
+    try:
+        first = []
+        for _ in range(RUNS):
+            browser.open(site.url)
+            first.append(browser.js("return Module.pisko.firstFrameMs"))
+        print(f"web: page start to first full frame: median {statistics.median(first):.0f} ms "
+              f"(min {min(first):.0f}, max {max(first):.0f}, {RUNS} loads)")
+
+        browser.open(site.url)
+        time.sleep(1)
+        browser.driver.execute_cdp_cmd("Performance.enable", {"timeDomain": "timeTicks"})
+        before, start = task_seconds(browser), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        used, spent = task_seconds(browser) - before, time.monotonic() - start
+        print(f"web: CPU idle at the menu bar: {100 * used / spent:.2f} % "
+              f"({used * 1000:.1f} ms of the page's tasks in {spent:.1f} s, with the figures' own look included)")
+
+        canvas = browser.driver.find_element("id", "screen")
+        lags = []
+        for _ in range(10):
+            for keys in (("a",), (Keys.ESCAPE,)):
+                drawn = browser.js("return Module.pisko.lastDrawAt")
+                chain = ActionChains(browser.driver).click(canvas) if not lags else ActionChains(browser.driver)
+                if keys == ("a",):
+                    chain.key_down(Keys.ALT).send_keys("a").key_up(Keys.ALT).perform()
+                else:
+                    chain.send_keys(Keys.ESCAPE).perform()
+                browser.wait_for(f"Module.pisko.lastDrawAt > {drawn} && Module.pisko.lastDrawAt > Module.pisko.lastKeyAt")
+                time.sleep(0.1)  # the whole change drawn
+                if keys == ("a",):
+                    lags.append(browser.js("return Module.pisko.lastDrawAt - Module.pisko.lastKeyAt"))
+        print(f"web: key (Alt+A) to the changed canvas: median {statistics.median(lags):.1f} ms "
+              f"(max {max(lags):.1f}, {len(lags)} keys)")
+    finally:
+        browser.close()
+        site.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
