@@ -72,7 +72,7 @@ $(BUILD_RUN)/CMakeCache.txt: | deps-run
 	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPISKO_TESTS=OFF -DPISKO_BENCH=OFF
 
 run: deps-run $(BUILD_RUN)/CMakeCache.txt
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko pisko-window
 	./$(BUILD_RUN)/pisko $(ARGS)
 
 # All tests (the browser face's in headless Chromium among them), then all
@@ -136,12 +136,12 @@ deb: deps-deb
 
 # The README's pictures, made anew from the running program.
 screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko pisko-window
 	tools/screenshots.sh $(BUILD_RUN)/pisko doc
 
 # The window face's pictures, by its own screenshot command: no display needed.
 window-screenshots: deps-run $(BUILD_RUN)/CMakeCache.txt
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko pisko-window
 	tools/window_screenshots.sh $(BUILD_RUN)/pisko doc
 
 # The figures: the micro-benchmarks, then the real binary's idle wake-ups,

@@ -86,7 +86,7 @@ TEST_F(WindowProgram, TheScreenshotShowsTheChartAsTheFontDrawsIt) {
                 << x << "," << y;
 }
 
-TEST_F(WindowProgram, OptionsAndAMissingDisplayAreToldInOneLine) {
+TEST_F(WindowProgram, OptionsAreToldInOneLine) {
     EXPECT_EQ(run("--keys esc"), 1);
     EXPECT_EQ(err_, "pisko: --keys, --screenshot i --scale vrijede samo uz --window\n");
     EXPECT_EQ(run("--window --scale 0"), 1);
@@ -95,14 +95,35 @@ TEST_F(WindowProgram, OptionsAndAMissingDisplayAreToldInOneLine) {
     EXPECT_EQ(err_, "pisko: --keys: cannot read the step \"klik\"\n");
     EXPECT_EQ(run("--window --screenshot"), 1);
     EXPECT_EQ(err_, "pisko: --screenshot treba vrijednost\n");
-    // No display at all: SDL finds no video driver.
-    const std::string cmd = "cd '" + dir_ + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " PISKO_BINARY
-                            " --window 2>'" + dir_ + "/err'";
-    const int status = std::system(cmd.c_str());
+}
+
+// With no display (the ordinary SSH session) and no driver named, both ways of
+// asking for the window end at once with one line and status 1; a hang would
+// be ended by timeout, status 124. A scripted run needs no display.
+TEST_F(WindowProgram, NoDisplayEndsAtOnceInOneLine) {
+    const std::string no_display = "cd '" + dir_ + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 ";
+    for (const std::string program : {PISKO_BINARY " --window", PISKO_WINDOW_BINARY}) {
+        const int status = std::system((no_display + program + " 2>'" + dir_ + "/err'").c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 1) << program;
+        const std::string err = read_all(dir_ + "/err");
+        EXPECT_EQ(err, "pisko: prozor se ne moze otvoriti: nema zaslona (nije postavljen ni DISPLAY ni WAYLAND_DISPLAY)\n")
+            << program;
+    }
+    const int scripted = std::system((no_display + PISKO_WINDOW_BINARY " --keys alt+a --screenshot chart.png 2>'" + dir_ +
+                                      "/err'").c_str());
+    EXPECT_EQ(WEXITSTATUS(scripted), 0) << read_all(dir_ + "/err");
+    EXPECT_FALSE(read_all(dir_ + "/chart.png").empty());
+}
+
+// pisko --window runs pisko-window from beside it; where that is not
+// installed it names the package in one line.
+TEST_F(WindowProgram, WindowWithoutTheWindowProgramNamesThePackage) {
+    const std::string copy = dir_ + "/pisko";
+    ASSERT_EQ(std::system(("cp " PISKO_BINARY " '" + copy + "'").c_str()), 0);
+    const int status = std::system(("cd '" + dir_ + "' && '" + copy + "' --window 2>'" + dir_ + "/err'").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string err = read_all(dir_ + "/err");
-    EXPECT_EQ(err.rfind("pisko: prozor se ne moze otvoriti (nema zaslona?): ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(read_all(dir_ + "/err"),
+              "pisko: prozor daje program pisko-window, a on nije instaliran (paket pisko-window)\n");
 }
 
 TEST_F(WindowProgram, TheCommandLineOnlySoundsAndOpensNoWindow) {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/posix_signals/wake_pipe.h"
 #include "platform/window/png_file.h"
@@ -38,8 +40,38 @@ std::unique_ptr<SdlWindow> SdlWindow::start(const GlyphSource& glyphs, WindowOpt
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's pixels stay in memory: no GPU driver is loaded for them.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display SDL falls back to a driver that shows nothing, and the
+    // invisible window would wait for input for ever. Such a driver is used
+    // only when named in SDL_VIDEODRIVER, or for a scripted run, which needs
+    // no display: where there is none, it runs on the offscreen driver.
+    // Otherwise SDL tries only the display the environment names, so that a
+    // missing one is told in one line and no library adds its own.
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    const bool driver_named = named && *named;
+    const bool scripted = !options.script.empty();
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    const bool x11 = set("DISPLAY"), wayland = set("WAYLAND_DISPLAY");
+    if (!driver_named) {
+        if (!x11 && !wayland && !scripted) {
+            error = "nema zaslona (nije postavljen ni DISPLAY ni WAYLAND_DISPLAY)";
+            return nullptr;
+        }
+        if (!x11 && !wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        else if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        if (!driver_named && (x11 || wayland))
+            error = std::string("zaslon ") + std::getenv(x11 ? "DISPLAY" : "WAYLAND_DISPLAY") + " ne odgovara (" + error + ")";
+        return nullptr;
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driver_named && !scripted && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        error = "nema zaslona";
         return nullptr;
     }
     return std::unique_ptr<SdlWindow>(new SdlWindow(glyphs, std::move(options)));

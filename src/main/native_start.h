@@ -1,0 +1,46 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/speaker.h"
+#include "platform/posix/posix_devices.h"
+#include "platform/posix/posix_files.h"
+#include "platform/terminal/terminal.h"
+#include "screens/common/program_end.h"
+
+namespace pisko {
+
+// What both native programs start with, made in this order: descriptors 0, 1
+// and 2 open before anything else can take one, Ctrl-C a break from here on,
+// a write over the file-size limit an error that the file code reports.
+class NativeStart {
+    struct StandardDescriptors {
+        StandardDescriptors();
+    } descriptors_;
+
+public:
+    NativeStart(int argc, char** argv);
+    std::vector<std::string> args;
+    SignalBreak breaks;
+    FdOutput out{1};
+    FdOutput err{2};
+    PosixFiles files;
+    CRandom random;
+};
+
+// The sound device named by PISKO_AUDIO, opened when the first tone is due, so
+// a start that sounds nothing (the usage, --help, a refusal) touches none.
+std::unique_ptr<Speaker> make_native_speaker(NativeStart& start, Terminal& terminal);
+
+// The terminal given back after the program: its screen and modes on an
+// orderly end, a status-1 end and Ctrl-Break alike (signals and fatal errors
+// give it back on their own), the cursor shown, and after a command line the
+// shell's prompt on a line of its own, as after the reproach on DOS (a pipe
+// or a file gets the texts exactly).
+void give_back_terminal(Terminal& terminal, const ProgramEnd& end, bool command_line, FdOutput& out);
+
+// The command line's text sounds with the terminal's cursor hidden.
+void hide_cursor_for_command_line(Terminal& terminal);
+
+}  // namespace pisko

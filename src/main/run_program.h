@@ -1,0 +1,20 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devices/devices.h"
+#include "screens/common/program_end.h"
+
+namespace pisko {
+
+// One run of the program on the devices a face gives it, the same for every
+// face: the program from start-up to its end, the sound played out, then the
+// face gives its devices back (showing the farewell where it has to) and may
+// name a failure of its own; a failure and a sound that did not get where it
+// was sent go to standard error and make a status 0 a status 1. Returns the
+// exit status.
+using GiveBack = std::function<std::string(const ProgramEnd& end)>;
+int run_program(const Devices& devices, const std::vector<std::string>& args, const GiveBack& give_back);
+
+}  // namespace pisko
