@@ -11,6 +11,7 @@ void Console::set_window(int left, int top, int right, int bottom) {
     if (!r.inside_screen()) return;
     window_ = r;
     col_ = row_ = 1;
+    ++moves_;
 }
 
 void Console::clear_window() {
@@ -18,12 +19,14 @@ void Console::clear_window() {
     for (int row = window_.top; row <= window_.bottom; ++row)
         for (int col = window_.left; col <= window_.right; ++col) grid.at(col, row) = blank;
     col_ = row_ = 1;
+    ++moves_;
 }
 
 void Console::goto_xy(int col, int row) {
     if (col < 1 || row < 1 || col > window_.width() || row > window_.height()) return;
     col_ = col;
     row_ = row;
+    ++moves_;
 }
 
 void Console::scroll_up() {
@@ -43,6 +46,7 @@ void Console::line_feed() {
 }
 
 void Console::put_char(std::uint8_t ch) {
+    ++moves_;
     switch (ch) {
         case 7:
             if (ring_bell) ring_bell();
@@ -73,10 +77,15 @@ void Console::put_text(std::string_view text) {
 void Console::put_plain(std::string_view text) {
     const Rect window = window_;
     const int window_col = col_, window_row = row_;
+    // Output starts where the cursor stands, in screen terms; where the last
+    // output left the window and nothing has moved the cursor since, where
+    // that output ended, as standard output's one cursor would.
     int col = cursor_screen_col();
     int row = cursor_screen_row();
-    // The window's first column is where a line of output begins.
-    if (col_ == 1) col = 1;
+    if (plain_end_ && plain_end_->moves == moves_) {
+        col = plain_end_->col;
+        row = plain_end_->row;
+    }
     window_ = Rect{};
     col_ = col;
     row_ = row;
@@ -87,6 +96,7 @@ void Console::put_plain(std::string_view text) {
     col = col_;
     row = row_;
     window_ = window;
+    plain_end_ = PlainEnd{moves_, col, row};
     // A cursor that left the window stays where the window had it.
     if (col >= window.left && col <= window.right && row >= window.top && row <= window.bottom) {
         col_ = col - window.left + 1;

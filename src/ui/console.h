@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "base/cell_grid.h"
@@ -22,10 +23,12 @@ public:
     void put_text(std::string_view text);
     void put_char(std::uint8_t ch);
     [[gnu::format(printf, 2, 3)]] void put_formatted(const char* format, ...);
-    // Writes as standard output shows on the screen: it knows no windows. A line
-    // begins at the screen's left edge, wraps at its right edge and scrolls the
-    // whole screen; a line break starts the next line. The window stays active;
-    // its cursor follows the text while the text stays inside it.
+    // Writes as standard output shows on the screen: it knows no windows. The
+    // text starts at the cursor (a window's top-left corner after clear_window),
+    // wraps at the screen's right edge to its left edge and scrolls the whole
+    // screen; a line break starts the next line at the left edge. The window
+    // stays active; its cursor follows the text while the text stays inside it,
+    // and the next output goes on where this one ended.
     void put_plain(std::string_view text);
 
     void set_text_color(int color) { fg_ = color & 0x0F; }
@@ -52,6 +55,14 @@ private:
     void line_feed();
 
     Rect window_{};
+    // Counts what moves the cursor or writes, so put_plain knows whether its
+    // output's end is still where standard output would go on.
+    unsigned long moves_ = 0;
+    struct PlainEnd {
+        unsigned long moves;
+        int col, row;  // screen coordinates
+    };
+    std::optional<PlainEnd> plain_end_;
     int col_ = 1;
     int row_ = 1;
     int fg_ = 7;

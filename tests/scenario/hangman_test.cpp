@@ -235,6 +235,47 @@ TEST(Hangman, AnotherGameStartsClean) {
     EXPECT_EQ(g.s.text(35, 8, 8), " Zivota:");
 }
 
+// The answer to "Jos jednom(d/n)?" is a whole key read once the question
+// shows: the second half of the extended key that lost the game answers
+// nothing, and an extended key whose second half is 'd' is no "d".
+TEST(Hangman, TheAnswerToPlayAgainIsAWholeKeyReadAfterTheQuestion) {
+    constexpr std::uint16_t kCtrlF7 = 0x6400;  // read as 0, then 0x64: the letter d
+    using key::letter;
+    const std::string sorry = "   Sorry! Jos jednom(d/n)?   ", bravo = "   Bravo! Jos jednom(d/n)?   ";
+    const std::vector<std::uint16_t> win = {letter('p'), letter('o'), letter('b'), letter('j'),
+                                            letter('e'), letter('d'), letter('n'), letter('i'), letter('k')};
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> guesses;  // after the start key; the last one ends the game
+        std::uint16_t answer;
+        std::string question;
+        Move next;
+    };
+    const Case cases[] = {
+        {"lost by Up, then d", {letter('x'), letter('y'), key::up}, letter('d'), sorry, {State::hangman_game}},
+        {"lost by Up, then Enter", {letter('x'), letter('y'), key::up}, key::enter, sorry, {State::idle_menu_bar}},
+        {"lost by Ctrl+F7, then Enter", {letter('x'), letter('y'), kCtrlF7}, key::enter, sorry, {State::idle_menu_bar}},
+        {"lost, then d", {letter('x'), letter('y'), letter('z')}, letter('d'), sorry, {State::hangman_game}},
+        {"lost, then Ctrl+F7", {letter('x'), letter('y'), letter('z')}, kCtrlF7, sorry, {State::idle_menu_bar}},
+        {"lost, then Alt+D", {letter('x'), letter('y'), letter('z')}, key::alt_d, sorry, {State::idle_menu_bar}},
+        {"won, then d", win, letter('d'), bravo, {State::hangman_game}},
+        {"won, then Ctrl+F7", win, kCtrlF7, bravo, {State::idle_menu_bar}},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.pick(0);  // pobjednik
+        g.s.fake.input.key(0x3920);
+        for (std::uint16_t k : c.guesses) g.s.fake.input.key(k);
+        g.s.fake.input.key(c.answer);
+        const Move first = start_hangman(g.s.ctx);
+        EXPECT_EQ(run_state(g.s.ctx, first), c.next) << c.what;
+        // Every key read once and whole; the answer read with the question shown.
+        EXPECT_EQ(g.reads.size(), c.guesses.size() + 2) << c.what;
+        if (!g.reads.empty()) EXPECT_EQ(g.reads.back().message, c.question) << c.what;
+        EXPECT_TRUE(g.s.fake.input.empty()) << c.what;
+    }
+}
+
 TEST(Hangman, EnterWhileGuessingPutsTheScreenBack) {
     Game g;
     g.pick(3);

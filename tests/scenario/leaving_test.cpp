@@ -198,26 +198,66 @@ TEST(Leaving, AnArrowThatClosedABoxIsNotTakenForTheNextAnswer) {
     }
 }
 
-TEST(Leaving, CtrlBreakInABoxClearsOnlyTheBoxAndTheReproachStandsOnOneLine) {
+// Ctrl-Break while a state polls with a box window active clears only that
+// box; the reproach is written as standard output writes: from the box's
+// top-left corner, on to the screen's right edge and on from the left edge of
+// the next row, and "Stay beautiful!" at the left edge of the row after it.
+TEST(Leaving, CtrlBreakInABoxWritesTheReproachFromTheBoxCornerToTheScreenEdge) {
     const std::string reproach = "Iz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s.";
-    const std::pair<const char*, Rect> boxes[] = {
-        {"chart", {5, 3, 75, 23}},
-        {"save question", {8, 10, 72, 12}},
-        {"parameter file error", {21, 6, 59, 9}},
+    const std::string farewell = "Stay beautiful!";
+    struct Case {
+        const char* state;
+        std::vector<std::uint16_t> keys;  // to the state; the break comes with the next key
+        Rect box;                         // the window active while it polls
     };
-    for (const auto& [name, box] : boxes) {
+    const Case cases[] = {
+        {"idle menu bar", {}, {1, 1, 80, 25}},
+        {"exit box", {key::alt_k}, {1, 1, 80, 25}},  // polls with the whole screen active
+        {"chart", {key::alt_a}, {5, 3, 75, 23}},
+        {"hangman", {key::alt_q}, {20, 7, 60, 16}},
+        {"save question", {key::alt_k, 'd'}, {8, 10, 72, 12}},
+        {"editor", {key::alt_d, key::alt_p}, {9, 5, 71, 13}},
+        {"browser", {key::alt_d, key::alt('C')}, {5, 3, 75, 20}},
+    };
+    for (const Case& c : cases) {
         LeavingSession s;
-        s.desktop();
-        s.ctx.con.set_window(box.left, box.top, box.right, box.bottom);
-        EXPECT_THROW(break_handler(s.ctx), ProgramEnd);
-        EXPECT_EQ(s.text(1, box.top, 76), reproach) << name;
-        EXPECT_EQ(s.text(1, box.top + 1, 15), "Stay beautiful!") << name;
-        EXPECT_EQ(s.attr(1, box.top), 0x07) << name;
-        // The box is black below the text; the desktop around it stays.
-        EXPECT_EQ(s.ctx.con.grid.at(box.right, box.bottom), (Cell{' ', 0x00})) << name;
-        EXPECT_EQ(s.ctx.con.grid.at(box.right + 1, box.bottom), (Cell{0xB0, 0x71})) << name;
-        EXPECT_EQ(s.ctx.con.grid.at(box.left - 1, box.bottom), (Cell{0xB0, 0x71})) << name;
-        EXPECT_EQ(s.ctx.con.window(), box) << name;
+        std::size_t read = 0;
+        CellGrid before{};
+        Rect polling{};
+        s.fake.input.on_read_key = [&] {
+            s.ctx.params.frequency_hz = 600;  // so that leaving asks whether to save
+            // Taken at the key test that finds the key, before the state reads it.
+            if (++read <= c.keys.size()) return;
+            s.fake.breaks.pending = true;
+            before = s.ctx.con.grid;
+            polling = s.ctx.con.window();
+        };
+        for (std::uint16_t k : c.keys) s.fake.input.key(k);
+        s.fake.input.key('x');
+        ASSERT_EQ(s.run().status, 0) << c.state;
+        EXPECT_EQ(polling, c.box) << c.state;
+
+        // The screen as it was, the box cleared to black (in the text colour
+        // then in effect), the two texts in light grey on black.
+        const Cell blank = s.ctx.con.grid.at(c.box.right, c.box.bottom);
+        EXPECT_EQ(blank.ch, ' ') << c.state;
+        EXPECT_EQ(blank.attr & 0xF0, 0) << c.state;
+        CellGrid expected = before;
+        for (int row = c.box.top; row <= c.box.bottom; ++row)
+            for (int col = c.box.left; col <= c.box.right; ++col) expected.at(col, row) = blank;
+        int at = (c.box.top - 1) * kScreenCols + c.box.left - 1;
+        for (char ch : reproach) expected.cells[static_cast<std::size_t>(at++)] = Cell{static_cast<std::uint8_t>(ch), 0x07};
+        at = (at / kScreenCols + 1) * kScreenCols;  // the line break: the next row's left edge
+        for (char ch : farewell) expected.cells[static_cast<std::size_t>(at++)] = Cell{static_cast<std::uint8_t>(ch), 0x07};
+        auto text = [](const CellGrid& g, int row) {
+            std::string t;
+            for (int col = 1; col <= kScreenCols; ++col) t += static_cast<char>(g.at(col, row).ch);
+            return t;
+        };
+        for (int row = 1; row <= kScreenRows; ++row)
+            EXPECT_EQ(text(s.ctx.con.grid, row), text(expected, row)) << c.state << ", row " << row;
+        EXPECT_TRUE(s.ctx.con.grid == expected) << c.state;
+        EXPECT_EQ(s.ctx.con.window(), c.box) << c.state;
     }
 }
 

@@ -45,10 +45,13 @@ Move close_game(Context& ctx) {
     return {State::idle_menu_bar};
 }
 
-// The question at the end of a game: only "d" plays again.
+// The question at the end of a game: only "d" plays again. The answer is a
+// whole key read after the question shows, as the start key is: the second
+// half of an extended key that lost the game (Up) answers nothing, and one
+// whose second half is 'd' (Ctrl+F7) is no "d".
 Move ask_again(Context& ctx, std::string_view message) {
     put_at(ctx.con, kMessageCol, kMessageRow, message);
-    if (read_char(ctx) == 'd') return {State::hangman_game};
+    if ((read_key(ctx) & 0xFF) == 'd') return {State::hangman_game};
     return close_game(ctx);
 }
 
