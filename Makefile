@@ -32,7 +32,7 @@ WEB_TEST_PACKAGES = $(WEB_PACKAGES) python3 chromium chromium-driver python3-sel
 # An older pisko binary whose figures `make bench` prints as well.
 BASELINE ?=
 
-.PHONY: web web-serve web-if-possible deps-web deps-web-test
+.PHONY: web web-serve web-screenshots web-if-possible deps-web deps-web-test
 .PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots window-screenshots clean bench
 
 # Installs what of $(1) is missing.
@@ -166,6 +166,10 @@ web: deps-web
 web-serve: web
 	@echo "Pisko: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
 	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD_WEB)/site $(WEB_PORT)
+
+# The browser face's pictures for the README, by headless Chromium.
+web-screenshots: web deps-web-test
+	/usr/bin/python3 tools/web_screenshots.py $(BUILD_WEB)/site doc
 
 # The page for the browser tests, where emscripten can be had.
 web-if-possible: deps-web-test

@@ -75,7 +75,7 @@ class Browser:
     """Headless Chromium with a profile of its own, so its storage lasts
     across reloads within one test and no longer."""
 
-    def __init__(self, profile, downloads):
+    def __init__(self, profile, downloads, size="1000,800"):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -86,7 +86,7 @@ class Browser:
             # The machine's network is closed: no background connections.
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             # Screenshots pixel for pixel.
-            "--force-device-scale-factor=1", "--force-color-profile=srgb", "--window-size=1000,800",
+            "--force-device-scale-factor=1", "--force-color-profile=srgb", f"--window-size={size}",
             # The scripted sessions sound without a user's gesture.
             "--autoplay-policy=no-user-gesture-required",
             f"--user-data-dir={profile}",

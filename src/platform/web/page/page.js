@@ -128,7 +128,7 @@ var Module = (function () {
   canvas.addEventListener('pointermove', pointer);
   canvas.addEventListener('pointerdown', function (e) {
     startSound();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     e.preventDefault();
     pointer(e);
   });
@@ -140,7 +140,11 @@ var Module = (function () {
   p.pointerShown = function (shown) { canvas.classList.toggle('pointer', !!shown); };
 
   p.scriptDone = function () { document.documentElement.dataset.script = 'done'; };
-  p.shot = function (name) { p.shots[name] = frameCanvas.toDataURL('image/png'); };
+  // A scripted picture: the frame kept, and the page says it was taken.
+  p.shot = function (name) {
+    p.shots[name] = frameCanvas.toDataURL('image/png');
+    document.documentElement.dataset.shot = name;
+  };
 
   // The stored files: one change to the browser's storage at a time.
   var syncing = false, waiting = [];
@@ -247,7 +251,7 @@ var Module = (function () {
     printErr: function (text) { console.error(text); },
     onRuntimeInitialized: function () {
       running = true;
-      canvas.focus();
+      canvas.focus({ preventScroll: true });
     },
   };
 })();
