@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "main/run_program.h"
 #include "platform/posix/posix_devices.h"
 #include "platform/posix/posix_files.h"
 #include "platform/text_mode/face_script.h"
@@ -49,9 +49,9 @@ int main() {
     WebFiles files(posix_files);
     CRandom random;
 
-    Context ctx(Devices{input, screen, speaker, files, out, err, random, breaks});
-    ProgramEnd end = run_pisko(ctx, {"pisko"});
-    speaker.finish();
-    screen.close(end.farewell);
-    return end.status;
+    const Devices devices{input, screen, speaker, files, out, err, random, breaks};
+    return run_program(devices, {"pisko"}, [&screen](const ProgramEnd& end) {
+        screen.close(end.farewell);
+        return std::string();
+    });
 }

@@ -2,10 +2,11 @@
 """The browser face in Debian's Chromium, headless, driven through its
 chromedriver by Selenium.
 
-Usage: browser_test.py SITE_DIR PISKO_BINARY [unittest arguments]
+Usage: browser_test.py SITE_DIR PISKO PISKO_WINDOW [unittest arguments]
 
-SITE_DIR is the page as `make web` builds it; PISKO_BINARY the native program
-with its window face, whose screenshots and WAV files the page must equal.
+SITE_DIR is the page as `make web` builds it; PISKO the terminal program,
+whose saved messages the page's must equal; PISKO_WINDOW the window program,
+whose screenshots and WAV files the page must equal ("" where it is not built).
 Exits 77 (skipped), with the reason, where the page, Chromium, chromedriver
 or Selenium is missing.
 """
@@ -24,6 +25,7 @@ import unittest
 SKIPPED = 77
 SITE = None
 PISKO = None
+PISKO_WINDOW = None
 
 
 def find_chromium():
@@ -319,7 +321,9 @@ class BrowserFace(unittest.TestCase):
         os.makedirs(folder, exist_ok=True)
         shot = os.path.join(folder, "shot.png")
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", PISKO_AUDIO=audio)
-        run = subprocess.run([PISKO, "--window", "--keys", steps, "--screenshot", shot], cwd=folder, env=env,
+        if not PISKO_WINDOW:
+            self.skipTest("the window program is not built")
+        run = subprocess.run([PISKO_WINDOW, "--keys", steps, "--screenshot", shot], cwd=folder, env=env,
                              capture_output=True, text=True, timeout=120)
         if run.returncode != 0 or not os.path.exists(shot):
             self.skipTest(f"the window face could not be run: {run.stderr.strip()}")
@@ -430,16 +434,17 @@ class BrowserFace(unittest.TestCase):
 
 
 def main():
-    global SITE, PISKO
-    if len(sys.argv) < 3:
+    global SITE, PISKO, PISKO_WINDOW
+    if len(sys.argv) < 4:
         print(__doc__)
         return 2
     SITE, PISKO = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    PISKO_WINDOW = os.path.abspath(sys.argv[3]) if sys.argv[3] else ""
     reason = why_not_runnable(SITE)
     if reason:
         print(f"browser tests skipped: {reason}")
         return SKIPPED
-    result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False, verbosity=2).result
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], exit=False, verbosity=2).result
     if not result.wasSuccessful():
         return 1
     return SKIPPED if result.skipped and len(result.skipped) == result.testsRun else 0
