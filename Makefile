@@ -39,8 +39,9 @@ BASELINE ?=
 define install_missing
 	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
-	  echo "Installing: $$missing"; \
 	  SUDO=$$( [ "$$(id -u)" -eq 0 ] || echo sudo ); \
+	  echo "These Debian packages are needed and not installed yet: $$missing"; \
+	  echo "Installing them now: $$SUDO apt-get install $$missing"; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
 endef
@@ -111,11 +112,14 @@ man-check: deps
 	@out=$$(groff -man -ww -z doc/pisko.1 2>&1; LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l doc/pisko.1 2>&1 >/dev/null); \
 	if [ -n "$$out" ]; then echo "$$out"; exit 1; fi; echo "doc/pisko.1 renders clean"
 
-# make install [PREFIX=/usr/local] [DESTDIR=/staging]; make uninstall removes
-# what the last install put there.
+# make install [PREFIX=/usr/local] [DESTDIR=/staging] [COMPONENT=terminal]: both
+# programs, or with COMPONENT=terminal pisko alone (COMPONENT=window: pisko-window
+# and its desktop entry). make uninstall removes what the last install put there.
 install: deps-run $(BUILD_RUN)/CMakeCache.txt
 	cmake --build $(BUILD_RUN) -j $(JOBS)
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD_RUN) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_RUN) --prefix $(PREFIX) --strip $(if $(COMPONENT),--component $(COMPONENT))
+	@# Under sudo the build folder stays the user's: the next make run writes to it.
+	@if [ -n "$${SUDO_UID:-}" ]; then chown -R "$$SUDO_UID:$$SUDO_GID" $(BUILD_RUN); fi
 
 uninstall:
 	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD_RUN)/install_manifest.txt -P cmake/uninstall.cmake
@@ -129,10 +133,11 @@ deb: deps-deb
 	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(BUILD_DEB) -j $(JOBS)
-	rm -f pisko_*.deb $(BUILD_DEB)/pisko_*.deb
+	rm -f pisko_*.deb pisko-window_*.deb $(BUILD_DEB)/pisko*.deb
 	cd $(BUILD_DEB) && cpack -G DEB
-	cp $(BUILD_DEB)/pisko_*.deb .
-	lintian --info --fail-on error pisko_*.deb
+	cp $(BUILD_DEB)/pisko_*.deb $(BUILD_DEB)/pisko-window_*.deb .
+	@for d in pisko_*.deb pisko-window_*.deb; do echo "== $$d"; dpkg-deb -f $$d Package Depends Recommends Suggests; done
+	lintian --info --pedantic --fail-on error,warning pisko_*.deb pisko-window_*.deb
 
 # The README's pictures, made anew from the running program.
 screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt
