@@ -363,6 +363,10 @@ public:
             if (fd < 0) return {errno};
             fd_.reset(fd);
             name_ = name;
+            // A copy left behind by a kill belongs to the file's owner, who
+            // can read it; where that cannot be given it stays the saver's.
+            struct stat st {};
+            if (::fstat(file, &st) == 0) (void)::fchown(fd, st.st_uid, st.st_gid);
             FileResult copied = copy_whole(file, fd);
             if (!copied.ok()) remove();
             if (copied.ok()) ::fsync(dir_);
