@@ -170,6 +170,86 @@ TEST_P(XtermE2e, ChartByAltAndPointerThenLeaving) {
     EXPECT_EQ(file("typed"), "ok");
 }
 
+// The cursor's style as xterm reports it (DECRQSS) before Pisko starts and
+// after it ends is the same, whatever way Pisko ended and whether it showed a
+// cursor of its own: xterm's default steady block, or one the user had set.
+TEST_F(XtermE2e, TheCursorStyleIsAsItWasFound) {
+    XServer x;
+    if (!x.reason().empty()) GTEST_SKIP() << x.reason();
+    struct Step {
+        std::string keys, typed;  // one of them
+        int row;                  // then wait until this row holds the text, or lacks it
+        std::string text;
+        bool shown = true;
+    };
+    const Step editor[] = {
+        // The status line's mark is not ASCII: it reads as '?'.
+        {"alt+d", "", 25, "[ ] Pisanje"}, {"alt+p", "", 25, "[?] Pisanje"}, {"", "ab", 5, "ab"},
+    };
+    const Step closing_editor[] = {{"Return", "", 15, "Signaliziraj"}, {"Escape", "", 15, "Signaliziraj", false}};
+    const Step exit_box[] = {{"alt+k", "", 11, "(d/n)?"}, {"d", "", 0, ""}};
+    struct Case {
+        const char* ending;
+        std::string preset;  // a style the user set before, if any
+        std::vector<Step> steps;
+        bool shows_cursor;
+    };
+    auto join = [](std::initializer_list<std::vector<Step>> parts) {
+        std::vector<Step> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::vector<Step> v_editor(std::begin(editor), std::end(editor));
+    const std::vector<Step> v_closing(std::begin(closing_editor), std::end(closing_editor));
+    const std::vector<Step> v_exit(std::begin(exit_box), std::end(exit_box));
+    const Case cases[] = {
+        {"the editor, then the exit box", "", join({v_editor, v_closing, v_exit}), true},
+        {"the exit box alone", "", v_exit, false},
+        {"Ctrl-C in the editor", "", join({v_editor, {{"ctrl+c", "", 0, ""}}}), true},
+        {"the user's blinking underline, the editor, the exit box", "3", join({v_editor, v_closing, v_exit}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        for (const char* name : {"before", "after", "status", "window", "xterm.log"}) std::filesystem::remove(dir_ + "/" + name);
+        std::ofstream(dir_ + "/run.sh") << "ask() {\n"
+                                           "  saved=$(stty -g)\n"
+                                           "  stty raw -echo min 0 time 30\n"
+                                           "  printf '\\033P$q q\\033\\\\' > /dev/tty\n"
+                                           "  dd bs=64 count=1 < /dev/tty 2>/dev/null\n"
+                                           "  stty \"$saved\"\n"
+                                           "}\n"
+                                           "[ -z \"$PRESET\" ] || printf '\\033[%s q' \"$PRESET\"\n"
+                                           "ask > before\n"
+                                           "\"$PISKO\" 2> pisko.err\n"
+                                           "echo $? > status\n"
+                                           "ask > after\n"
+                                           "IFS= read -r line\n";
+        const std::vector<std::string> env = {"HOME=" + dir_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PISKO=" PISKO_BINARY,
+                                              "PISKO_AUDIO=none", "PRESET=" + c.preset};
+        XtermSession t(x, dir_, dir_ + "/run.sh", XtermOptions{env, true});
+        if (!t.start()) GTEST_SKIP() << t.why();
+        ASSERT_TRUE(t.wait_until([&] { return t.screen().row_text(1).find("Kraj") != std::string::npos; }))
+            << t.screen().text();
+        for (const Step& step : c.steps) {
+            ASSERT_TRUE(step.keys.empty() ? t.type(step.typed) : t.keys(step.keys));
+            if (step.row == 0) continue;
+            ASSERT_TRUE(t.wait_until([&] {
+                return (t.screen().row_text(step.row).find(step.text) != std::string::npos) == step.shown;
+            })) << step.keys << step.typed << "\n" << t.screen().text();
+        }
+        ASSERT_TRUE(t.wait_until([&] { return file("after").find("\x1b\\") != std::string::npos; }, 30s))
+            << file("status") << file("pisko.err");
+        EXPECT_EQ(file("status"), "0\n");
+        const std::string expected = "\x1bP1$r" + std::string(c.preset.empty() ? "2" : c.preset) + " q\x1b\\";
+        EXPECT_EQ(file("before"), expected);
+        EXPECT_EQ(file("after"), file("before"));
+        // The editor did show a cursor of Pisko's own (a steady block), so the style was changed and put back.
+        EXPECT_EQ(t.log().find("\x1b[2 q") != std::string::npos, c.shows_cursor);
+        ASSERT_TRUE(t.keys("Return"));
+        ASSERT_TRUE(t.wait_end());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, XtermE2e,
                          testing::Values(Locale{"C.UTF-8", true, nullptr},
                                          Locale{"hr_HR.ISO-8859-2", false, "ISO-8859-2"}),
