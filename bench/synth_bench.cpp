@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/audio/tone_synth.h"
+#include "platform/synth/tone_synth.h"
 
 namespace {
 

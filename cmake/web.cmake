@@ -17,7 +17,7 @@ target_compile_options(pisko_base PUBLIC -fexceptions)
 target_link_options(pisko_base PUBLIC -fexceptions)
 
 file(GLOB PISKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-add_library(pisko_web_face OBJECT ${PISKO_WEB_SOURCES} src/main/web_main.cpp src/main/run_program.cpp src/platform/audio/tone_synth.cpp
+add_library(pisko_web_face OBJECT ${PISKO_WEB_SOURCES} src/main/web_main.cpp src/main/run_program.cpp src/platform/synth/tone_synth.cpp
   src/platform/posix/posix_files.cpp src/platform/posix/posix_devices.cpp ${PISKO_FONT_CPP})
 target_link_libraries(pisko_web_face PUBLIC pisko_core pisko_text_mode)
 target_compile_definitions(pisko_web_face PRIVATE PISKO_VERSION="${PISKO_VERSION}")

@@ -19,8 +19,8 @@ import sys
 # The layers from the bottom up, and what each may include besides itself.
 # "screens/*" and "platform/*" stand for every screen and every backend; a
 # screen never includes another screen, nor a backend another backend.
-# posix_signals and text_mode are not backends but what several of them share
-# (signals; the text screen drawn in pixels).
+# posix_signals, text_mode and synth are not backends but what several of them
+# share (signals; the text screen drawn in pixels; the keying made samples).
 LOW = ["base", "devices", "model", "ui", "signal"]
 ALLOWED = {
     "base": [],
@@ -33,10 +33,9 @@ ALLOWED = {
     "app": LOW + ["screens/common", "screens/*"],  # the state table and start-up; no backend
     "platform/posix_signals": ["base", "devices"],
     "platform/text_mode": ["base", "devices"],
-    "platform/*": ["base", "devices", "platform/posix_signals", "platform/text_mode"],
+    "platform/synth": ["base", "devices"],
+    "platform/*": ["base", "devices", "platform/posix_signals", "platform/text_mode", "platform/synth"],
     "main": None,  # the top: everything, the backends included
-    # The browser plays the sound backends' own synthesis (platform/audio/tone_synth).
-    "platform/web": ["base", "devices", "platform/text_mode", "platform/audio"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

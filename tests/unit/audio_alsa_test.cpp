@@ -16,7 +16,7 @@
 #include "platform/audio/alsa_speaker.h"
 #include "platform/audio/make_speaker.h"
 #include "platform/audio/silent_speaker.h"
-#include "platform/audio/tone_synth.h"
+#include "platform/synth/tone_synth.h"
 
 namespace {
 

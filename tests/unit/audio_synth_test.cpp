@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/tone_synth.h"
+#include "platform/synth/tone_synth.h"
 
 namespace {
 

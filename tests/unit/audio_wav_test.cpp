@@ -19,7 +19,7 @@
 #include "fakes/fake_devices.h"
 #include "platform/audio/make_speaker.h"
 #include "platform/audio/silent_speaker.h"
-#include "platform/audio/tone_synth.h"
+#include "platform/synth/tone_synth.h"
 #include "platform/audio/wav_speaker.h"
 
 namespace {

@@ -333,15 +333,17 @@ class BrowserFace(unittest.TestCase):
     def test_chart_equals_the_window_face_pixel_for_pixel(self):
         steps = "alt+a"
         window = self.native_window(steps, os.path.join(self.work, "window"))
-        self.browser.open(self.site.url + "#bare&keys=" + steps)
-        self.browser.wait_for_script()
-        page = self.browser.screen_png()
-        result = self.browser.js_async(COMPARE_PICTURES, base64.b64encode(page).decode(),
-                                       base64.b64encode(window).decode())
-        if result["differ"] != 0:
-            with open(os.path.join(tempfile.gettempdir(), "pisko-web-chart.png"), "wb") as f:
-                f.write(page)
-        self.assertEqual(result, {"differ": 0, "size": [640, 400]})
+        # The page from the server, and the one-file page opened as a file.
+        for url in (self.site.url + "index.html", "file://" + os.path.join(SITE, "pisko.html")):
+            self.browser.open(url + "#bare&keys=" + steps)
+            self.browser.wait_for_script()
+            page = self.browser.screen_png()
+            result = self.browser.js_async(COMPARE_PICTURES, base64.b64encode(page).decode(),
+                                           base64.b64encode(window).decode())
+            if result["differ"] != 0:
+                with open(os.path.join(tempfile.gettempdir(), "pisko-web-chart.png"), "wb") as f:
+                    f.write(page)
+            self.assertEqual(result, {"differ": 0, "size": [640, 400]}, url)
 
 
     def test_click_and_alt_e_sound_as_the_wav_backend_does(self):

@@ -7,7 +7,7 @@
 #include "devices/speaker.h"
 #include "platform/audio/alsa_library.h"
 #include "platform/audio/silent_speaker.h"
-#include "platform/audio/tone_synth.h"
+#include "platform/synth/tone_synth.h"
 
 namespace pisko {
 

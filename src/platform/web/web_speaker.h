@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "devices/speaker.h"
-#include "platform/audio/tone_synth.h"
+#include "platform/synth/tone_synth.h"
 
 namespace pisko {
 

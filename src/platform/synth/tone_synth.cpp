@@ -1,4 +1,4 @@
-#include "platform/audio/tone_synth.h"
+#include "platform/synth/tone_synth.h"
 
 #include <algorithm>
 #include <cmath>
