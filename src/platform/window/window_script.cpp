@@ -1,17 +1,14 @@
 #include "platform/window/window_script.h"
 
-#include <charconv>
-#include <cstring>
-
-#include "platform/text_mode/frame_renderer.h"
 #include "base/utf8.h"
+#include "platform/text_mode/face_script.h"
 
 namespace pisko {
 
 namespace {
 
 struct NamedSym {
-    const char* name;
+    std::string_view name;
     SDL_Keycode sym;
 };
 constexpr NamedSym kNames[] = {
@@ -23,82 +20,50 @@ constexpr NamedSym kNames[] = {
     {"f5", SDLK_F5},         {"f6", SDLK_F6},        {"f7", SDLK_F7},         {"f8", SDLK_F8},
     {"f9", SDLK_F9},         {"f10", SDLK_F10},      {"f11", SDLK_F11},       {"f12", SDLK_F12},
 };
+static_assert(std::size(kNames) == std::size(kFaceKeyNames));
 
-bool number(std::string_view s, int& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && out >= 0;
-}
-
-// One character of UTF-8 as a code point; 0 when s is not exactly one.
-char32_t single_character(std::string_view s) {
-    if (s.empty()) return 0;
-    std::size_t at = 0;
-    const char32_t code = next_code_point(s, at);
-    return at == s.size() && code != kBadUtf8 ? code : 0;
-}
-
-bool parse_key(std::string_view word, ScriptStep& step) {
-    for (;;) {
-        if (word.size() > 4 && word.substr(0, 4) == "alt+") step.mod |= KMOD_LALT, word.remove_prefix(4);
-        else if (word.size() > 5 && word.substr(0, 5) == "ctrl+") step.mod |= KMOD_LCTRL, word.remove_prefix(5);
-        else if (word.size() > 6 && word.substr(0, 6) == "shift+") step.mod |= KMOD_LSHIFT, word.remove_prefix(6);
-        else break;
+// A key step as SDL gives it: the key's symbol, what is held, and the text it types.
+ScriptStep sdl_key(const FaceStep& f) {
+    ScriptStep s;
+    if (f.alt) s.mod |= KMOD_LALT;
+    if (f.ctrl) s.mod |= KMOD_LCTRL;
+    if (f.shift) s.mod |= KMOD_LSHIFT;
+    const bool types = !f.alt && !f.ctrl;
+    if (f.named) {
+        for (const NamedSym& n : kNames)
+            if (f.key == n.name) s.sym = n.sym;
+        if (s.sym == SDLK_SPACE && types) s.text = " ";
+        return s;
     }
-    for (const NamedSym& n : kNames)
-        if (word == n.name) {
-            step.sym = n.sym;
-            if (n.sym == SDLK_SPACE && !(step.mod & (KMOD_ALT | KMOD_CTRL))) step.text = " ";
-            return true;
-        }
-    const char32_t code = single_character(word);
-    if (code < 0x21 || code == 0x7F) return false;
+    std::size_t at = 0;
+    const char32_t code = next_code_point(f.key, at);
     // The key's own symbol is the unshifted character, as SDL names keys.
-    step.sym = code >= 'A' && code <= 'Z' ? static_cast<SDL_Keycode>(code - 'A' + 'a') : static_cast<SDL_Keycode>(code);
-    if (code >= 'A' && code <= 'Z') step.mod |= KMOD_LSHIFT;
-    if (!(step.mod & (KMOD_ALT | KMOD_CTRL))) step.text = std::string(word);
-    return true;
+    s.sym = code >= 'A' && code <= 'Z' ? static_cast<SDL_Keycode>(code - 'A' + 'a') : static_cast<SDL_Keycode>(code);
+    if (types) s.text = f.key;
+    return s;
 }
 
 }  // namespace
 
 std::optional<std::vector<ScriptStep>> parse_script(std::string_view script, std::string& error) {
+    auto face_steps = parse_face_script(script, error);
+    if (!face_steps) return std::nullopt;
     std::vector<ScriptStep> steps;
-    std::size_t at = 0;
-    while (at < script.size()) {
-        if (script[at] == ' ') {
-            ++at;
-            continue;
+    for (const FaceStep& f : *face_steps) {
+        ScriptStep s = f.kind == FaceStep::Kind::key ? sdl_key(f) : ScriptStep{};
+        switch (f.kind) {
+            case FaceStep::Kind::key: s.kind = ScriptStep::Kind::key; break;
+            case FaceStep::Kind::click: s.kind = ScriptStep::Kind::click; break;
+            case FaceStep::Kind::wait: s.kind = ScriptStep::Kind::wait; break;
+            case FaceStep::Kind::shot: s.kind = ScriptStep::Kind::shot; break;
+            case FaceStep::Kind::quit: s.kind = ScriptStep::Kind::quit; break;
         }
-        std::size_t end = script.find(' ', at);
-        if (end == std::string_view::npos) end = script.size();
-        const std::string_view word = script.substr(at, end - at);
-        at = end;
-        ScriptStep step;
-        bool ok = true;
-        if (word == "quit") {
-            step.kind = ScriptStep::Kind::quit;
-        } else if (word.starts_with("click:") || word.starts_with("rclick:")) {
-            step.kind = ScriptStep::Kind::click;
-            step.button = word[0] == 'r' ? 3 : 1;
-            const std::string_view where = word.substr(word.find(':') + 1);
-            const std::size_t comma = where.find(',');
-            ok = comma != std::string_view::npos && number(where.substr(0, comma), step.x) &&
-                 number(where.substr(comma + 1), step.y) && step.x < kFrameWidth && step.y < kFrameHeight;
-        } else if (word.starts_with("wait:")) {
-            step.kind = ScriptStep::Kind::wait;
-            ok = number(word.substr(5), step.ms);
-        } else if (word.starts_with("shot:")) {
-            step.kind = ScriptStep::Kind::shot;
-            step.text = std::string(word.substr(5));
-            ok = !step.text.empty();
-        } else {
-            ok = parse_key(word, step);
-        }
-        if (!ok) {
-            error = "cannot read the step \"" + std::string(word) + "\"";
-            return std::nullopt;
-        }
-        steps.push_back(std::move(step));
+        if (f.kind == FaceStep::Kind::shot) s.text = f.file;
+        s.x = f.x;
+        s.y = f.y;
+        s.button = f.button;
+        s.ms = f.ms;
+        steps.push_back(std::move(s));
     }
     return steps;
 }

@@ -20,11 +20,13 @@ struct ScriptStep {
     int ms = 0;           // wait: how long
 };
 
-// Reads a script: steps apart by spaces. A key is a character ("d", "š") or
-// a name ("esc", "enter", "tab", "backspace", "space", "up", "pgdn", "f1",
-// "pause", ...), with "alt+", "ctrl+" or "shift+" before it; then
-// "click:X,Y" (or "rclick:X,Y"), "wait:MS", "shot:FILE.png" and "quit".
-// An empty optional and the reason in error for a step it cannot read.
+// Reads a script in the step language the pixel faces share
+// (platform/text_mode/face_script.h) as the steps SDL would give: a key is a
+// character ("d", "š") or a name ("esc", "enter", "tab", "backspace",
+// "space", "up", "pgdn", "f1", "pause", ...), with "alt+", "ctrl+" or
+// "shift+" before it; then "click:X,Y" (or "rclick:X,Y"), "wait:MS",
+// "shot:FILE.png" and "quit". An empty optional and the reason in error for
+// a step it cannot read.
 std::optional<std::vector<ScriptStep>> parse_script(std::string_view script, std::string& error);
 
 }  // namespace pisko
