@@ -31,6 +31,6 @@ shoot window-intro 'alt+u'
 # The Morse chart, its marker moved to K and K sounded.
 shoot window-chart 'alt+a alt+k'
 # The message editor while the message sounds.
-shoot window-editor 'alt+d alt+p C Q space C Q space D E space P I S K O enter enter wait:500'
+shoot window-editor 'alt+d alt+p C Q space C Q space D E space P I S K O enter enter wait:250'
 # A hangman game: the word has sounded, three letters are guessed.
 shoot window-hangman 'alt+q space i a e'

@@ -159,6 +159,11 @@ void SdlWindow::present(const ScreenView& view) {
     if (fresh_) show_frame(PixelRect{0, 0, kFrameWidth, kFrameHeight}, true);
     else if (!r.empty()) show_frame(r, false);
     fresh_ = false;
+    // A script's wait is timed by the frames too, so the picture that follows
+    // it is of the frame shown when the wait is over, in the middle of a tone
+    // (its red letter) as much as at the next look at the input.
+    const std::vector<ScriptStep>& steps = options_.script;
+    if (step_ < steps.size() && (steps[step_].kind == ScriptStep::Kind::wait || after_wait_)) advance_script(false);
 }
 
 void SdlWindow::show_frame(const PixelRect& part, bool whole) {
