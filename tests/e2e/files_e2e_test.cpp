@@ -51,6 +51,45 @@ TEST(FilesE2e, NamedPipeIsNoMessageFile) {
     EXPECT_EQ(p.wait_exit(), 0);
 }
 
+// Saving under a symlink writes the file it names and leaves the link a
+// link; a link to a directory gets the open error, and the name is asked again.
+TEST(FilesE2e, SavingThroughASymlinkWritesItsFileAndKeepsTheLink) {
+    PtySession p;
+    const std::string dir = p.dir();
+    ASSERT_EQ(mkdir((dir + "/dots").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("dots/msg", (dir + "/lnk").c_str()), 0);
+    ASSERT_EQ(symlink("dots", (dir + "/dirlink").c_str()), 0);
+    ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
+
+    p.send(alt('d'));
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje")) << p.screen_text();
+    p.send(alt('p'));
+    ASSERT_TRUE(p.wait_for_text(15, "<Enter> za kraj unosenja poruke!!")) << p.screen_text();
+    p.send("sos\r");
+    ASSERT_TRUE(p.wait_for_text(15, "Signaliziraj")) << p.screen_text();
+    p.send(alt('p'));
+    ASSERT_TRUE(p.wait_for_text(21, " Unesite ime datoteke: ")) << p.screen_text();
+    p.send("dirlink\r");
+    ASSERT_TRUE(p.wait_for_text(21, " Greska pri otvaranju datoteke.")) << p.screen_text();
+    p.send("x");
+    ASSERT_TRUE(p.wait_for_text(21, " Unesite ime datoteke: ")) << p.screen_text();
+    p.send("lnk\r");
+    ASSERT_TRUE(p.wait_until([&] { return !row_has(p, 21, "Unesite"); })) << p.screen_text();
+    EXPECT_EQ(read_all(dir + "/dots/msg"), std::string("sos\0", 4));
+    struct stat st {};
+    ASSERT_EQ(lstat((dir + "/lnk").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat((dir + "/dirlink").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    p.send("\x1b");  // Esc closes the message box
+    ASSERT_TRUE(p.wait_until([&] { return !row_has(p, 15, "Signaliziraj"); })) << p.screen_text();
+    p.send(alt('k'));
+    ASSERT_TRUE(p.wait_for_text(11, "(d/n)?")) << p.screen_text();
+    p.send("d");
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
 // Started with standard output closed, Pisko writes its usage text nowhere
 // rather than into the sound file that would otherwise take descriptor 1.
 TEST(FilesE2e, ClosedStandardOutputTakesNoFileOfPiskos) {
