@@ -39,11 +39,15 @@ protected:
         dir_ = dir;
         std::ofstream(dir_ + "/pisko.cfg") << "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=100\n";
         std::ofstream(dir_ + "/tones");  // the speaker's stand-in, there before the program
-        env_ = {"DISPLAY=" + x_.display(), "HOME=" + dir_, "PATH=/usr/bin:/bin"};
+        // Under the sanitizers: D-Bus, which SDL's X11 driver starts, keeps
+        // an allocation to the end; it is not the program's.
+        std::ofstream(dir_ + "/lsan.supp") << "leak:libdbus-1.so\n";
+        env_ = {"DISPLAY=" + x_.display(), "HOME=" + dir_, "PATH=/usr/bin:/bin",
+                "LSAN_OPTIONS=suppressions=" + dir_ + "/lsan.supp"};
         pisko_ = Child({"sh", "-c",
                         "cd '" + dir_ + "' && PISKO_AUDIO='pcspkr:" + dir_ + "/tones' " PISKO_BINARY
-                        " --window --scale 1; echo $? > '" + dir_ + "/status'"},
-                       env_, dir_ + "/err");
+                        " --window --scale 1 2>'" + dir_ + "/err'; echo $? > '" + dir_ + "/status'"},
+                       env_, "");
         const RunResult found = run_command({"xdotool", "search", "--sync", "--name", "^Pisko$"}, env_);
         ASSERT_EQ(found.status, 0) << read(dir_ + "/err");
         window_ = found.output.substr(0, found.output.find('\n'));
