@@ -76,6 +76,19 @@ TEST(InputRules, ClosingWhileIdleEnds) {
     EXPECT_EQ(s.run().status, 0);
 }
 
+// Closed during the ten seconds the break's reproach waits: the wait is cut
+// short as a letter is.
+TEST(InputRules, ClosingDuringTheReproachEndsAtOnce) {
+    Session s;
+    s.fake.input.key(key::alt_i);
+    s.fake.breaks.pending = true;
+    s.fake.input.close_at(3000);
+    const ProgramEnd end = s.run();
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.farewell, "");
+    EXPECT_LE(s.fake.speaker.now_ms, 3010u);
+}
+
 // A break during a sound is taken at the next keyboard test: the 0 is
 // sounded whole, then the reproach.
 TEST(InputRules, ABreakDuringASoundIsTakenAtTheNextKeyTest) {
