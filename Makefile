@@ -153,10 +153,17 @@ window-screenshots: deps-run $(BUILD_RUN)/CMakeCache.txt
 # memory, export speed, start-up time and screen-to-sound lead; then a million
 # keys and pointer reports over every screen, memory and descriptors watched;
 # then the browser face's figures.
-bench: deps-bench build web-if-possible
+# The programs' figures are those of the binaries as installed: the program-only
+# build, stripped, the two side by side.
+SHIPPED = $(BUILD_RUN)/shipped
+bench: deps-bench build $(BUILD_RUN)/CMakeCache.txt web-if-possible
 	./$(BUILD)/bench/pisko_bench
-	python3 bench/run_bench.py $(BUILD)/pisko $(BASELINE)
-	python3 bench/soak.py $(BUILD)/pisko 1000000
+	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko pisko-window
+	mkdir -p $(SHIPPED)
+	strip -o $(SHIPPED)/pisko $(BUILD_RUN)/pisko
+	strip -o $(SHIPPED)/pisko-window $(BUILD_RUN)/pisko-window
+	python3 bench/run_bench.py $(SHIPPED)/pisko $(SHIPPED)/pisko-window $(BASELINE)
+	python3 bench/soak.py $(SHIPPED)/pisko 1000000
 	@if [ -f $(BUILD_WEB)/site/index.html ]; then /usr/bin/python3 bench/web_bench.py $(BUILD_WEB)/site; \
 	else echo "web: no page was built: its figures are skipped"; fi
 

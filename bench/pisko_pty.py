@@ -9,6 +9,7 @@ import termios
 import time
 
 _CSI = re.compile(rb"\x1b\[[0-9;?<]*[A-Za-z]")
+_ASK_CURSOR_STYLE = b"\x1bP$q q\x1b\\"
 
 
 class PiskoPty:
@@ -34,6 +35,10 @@ class PiskoPty:
             except OSError:
                 b = b""
             self.screen.extend(b)
+            # As xterm does: the cursor style asked for at the start is told at
+            # once (a steady block), so the start is timed as on a real terminal.
+            if _ASK_CURSOR_STYLE in b:
+                os.write(self.master, b"\x1bP1$r2 q\x1b\\")
             if self.on_output:
                 self.on_output(now, b)
         for fd, handle in self.extra:

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Pisko's figures beside their references, all in one run.
 
-Usage: run_bench.py PISKO_BINARY [BASELINE_BINARY]
-With a baseline (an older build) each figure of it is printed as well.
+Usage: run_bench.py PISKO PISKO_WINDOW [BASELINE_PISKO]
+PISKO and PISKO_WINDOW are the binaries as shipped (stripped, side by side).
+With a baseline (an older build) each terminal figure of it is printed as well.
 """
 import glob
 import json
@@ -18,6 +19,92 @@ from paced_sound import PacedSound, Unavailable
 from pisko_pty import PiskoPty
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def shared_objects(pid):
+    """The shared objects mapped into a running process: the loader, the C
+    library and whatever was loaded on the way (SDL, X, ALSA ...)."""
+    names = set()
+    with open(f"/proc/{pid}/maps") as f:
+        for line in f:
+            path = line.split()[-1] if len(line.split()) >= 6 else ""
+            if ".so" in os.path.basename(path):
+                names.add(path)
+    return sorted(names)
+
+
+def named_objects(binary):
+    """The shared objects the loader brings in at the start, as ldd lists them."""
+    r = subprocess.run(["ldd", binary], stdout=subprocess.PIPE, text=True, check=False)
+    return [line.split()[0] for line in r.stdout.splitlines() if line.strip()]
+
+
+def first_frame(binary, runs=10):
+    """From the start to the end of the first full frame of the menu program on
+    a pty: the last byte of the output that ends in the menu bar, before the
+    program falls silent; best of runs."""
+    best = float("inf")
+    for _ in range(runs):
+        d = tempfile.mkdtemp(prefix="pisko-bench-")
+        try:
+            start = time.perf_counter()
+            p = PiskoPty(binary, d, dict(os.environ, PISKO_AUDIO="none"))
+            last = [None]
+            p.on_output = lambda now, b: last.__setitem__(0, time.perf_counter())
+            try:
+                if not p.until(rb"Kraj", 5):
+                    return None
+                quiet_since = time.perf_counter()
+                seen = last[0]
+                while time.perf_counter() - quiet_since < 0.1:
+                    p.pump(0.02)
+                    if last[0] != seen:
+                        seen, quiet_since = last[0], time.perf_counter()
+                best = min(best, last[0] - start)
+            finally:
+                p.close()
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
+    return best
+
+
+def window_figures(window_binary):
+    """The window face idle at its menu bar on a private Xvfb: resident memory
+    and the shared objects loaded. None when there is no Xvfb."""
+    if not shutil.which("Xvfb"):
+        return None
+    for n in range(90, 100):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            break
+    server = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    d = tempfile.mkdtemp(prefix="pisko-bench-")
+    try:
+        deadline = time.monotonic() + 10
+        while not os.path.exists(f"/tmp/.X11-unix/X{n}") and time.monotonic() < deadline:
+            time.sleep(0.05)
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        env.update(DISPLAY=f":{n}", PISKO_AUDIO="none")
+        w = subprocess.Popen([window_binary], cwd=d, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # Idle: no wake-up for half a second after the window was drawn.
+            before, still = wakeups(w.pid), 0
+            while still < 5 and w.poll() is None:
+                time.sleep(0.1)
+                now = wakeups(w.pid)
+                still = still + 1 if now == before else 0
+                before = now
+            if w.poll() is not None:
+                return None
+            return {"rss": resident_kb(w.pid), "objects": shared_objects(w.pid)}
+        finally:
+            w.kill()
+            w.wait()
+    finally:
+        server.kill()
+        server.wait()
+        shutil.rmtree(d, ignore_errors=True)
 
 
 def wakeups(pid):
@@ -68,6 +155,7 @@ def idle_figures(binary):
             figures[name] = wakeups(p.child.pid) - before
             if name == "menu bar":
                 figures["rss"] = resident_kb(p.child.pid)
+                figures["objects"] = shared_objects(p.child.pid)
             p.pump(0)
     finally:
         p.close()
@@ -175,7 +263,10 @@ def report(label, binary):
         else:
             print(f"wake-ups after a sound on ALSA: skipped ({after})")
         print(f"resident memory idle at the menu bar:      {idle['rss'] / 1024:5.1f} MB  "
-              f"reference 3.3 MB (the leanest curses peer measured beside it)")
+              f"goal at most 3.3 MB (the leanest curses peer measured beside it)")
+        print(f"shared objects loaded idle at the menu bar: {len(idle['objects'])} "
+              f"({', '.join(os.path.basename(o) for o in idle['objects'])}); "
+              f"named for the loader (ldd): {len(named_objects(binary))}")
     else:
         print("wake-ups and memory: skipped (the program did not reach its menu bar on a pty)")
     for unit, length in EXPORT_RUNS:
@@ -184,16 +275,33 @@ def report(label, binary):
         print(f"WAV export, {length} characters at {unit} ms ({sound_s / 60:.1f} min of sound, {size / 1e6:.1f} MB): "
               f"{export * 1000:.0f} ms = {export / dd:.1f}x dd writing the same bytes ({dd * 1000:.0f} ms), "
               f"{sound_s / export:.0f}x real time; goal at most 2x")
+    frame = first_frame(binary)
+    if frame is not None:
+        print(f"menu program to its first full frame on a pty, best of 10: {frame * 1000:.1f} ms   "
+              f"reference 6.9 ms (the curses peer cwcp)")
     usage, true = usage_figures(binary)
     print(f"pisko '/?' best of 30: {usage * 1000:.2f} ms = {usage / true:.1f}x /bin/true ({true * 1000:.2f} ms); "
           f"goal at most 2x")
     print(lead_figure(binary) + "; goal within 5 ms")
 
 
+def report_window(binary):
+    print(f"== pisko-window: {binary}")
+    print(f"shared objects named for the loader (ldd): {len(named_objects(binary))}")
+    figures = window_figures(binary)
+    if figures is None:
+        print("window idle figures: skipped (no Xvfb, or the window did not come up)")
+        return
+    print(f"resident memory idle at the menu bar, on Xvfb: {figures['rss'] / 1024:5.1f} MB")
+    print(f"shared objects loaded idle at the menu bar, on Xvfb: {len(figures['objects'])}")
+
+
 def main():
     report("pisko", os.path.abspath(sys.argv[1]))
     if len(sys.argv) > 2:
-        report("baseline", os.path.abspath(sys.argv[2]))
+        report_window(os.path.abspath(sys.argv[2]))
+    if len(sys.argv) > 3:
+        report("baseline", os.path.abspath(sys.argv[3]))
     return 0
 
 
