@@ -110,6 +110,11 @@ shoot() {
 
 mkdir -p "$OUT"
 
+# What Pisko shows at its start: the desktop under the menu bar.
+start_pisko
+shoot screen-start
+stop_pisko
+
 # The menu bar with the introduction box.
 start_pisko
 key alt+u
