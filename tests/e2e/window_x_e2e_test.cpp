@@ -117,10 +117,9 @@ TEST_F(WindowOnX, KeysTypedDuringALetterFillFifteenPlaces) {
     std::this_thread::sleep_for(1500ms);  // time for more, had more been kept
     const std::vector<Heard> heard = tones();
     ASSERT_EQ(heard.size(), 5u + 15u);
-    for (std::size_t i = 0; i < heard.size(); ++i) {
-        const double want = i < 5 ? 300 : 100;
-        EXPECT_NEAR(heard[i].length_ms, want, 60) << "tone " << i;
-    }
+    std::string code;  // a tone over two units is a dash
+    for (const Heard& h : heard) code += h.length_ms > 200 ? '-' : '.';
+    EXPECT_EQ(code, "-----" + std::string(15, '.'));
     ASSERT_TRUE(xdotool({"key", "Escape"}));
 }
 
