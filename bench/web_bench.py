@@ -5,8 +5,9 @@ Usage: web_bench.py SITE_DIR
 
 Prints the size of each file of the page (raw and gzipped), the time from
 the page's start to its first full frame, the CPU the page uses while the
-program idles at the menu bar (Chromium's own task time), and the time from
-a key to the changed canvas.
+program idles at the menu bar (Chromium's own task time), the time from a key
+to the changed canvas, and how far the chart's marker is shown ahead of the
+letter it marks being heard.
 """
 import gzip
 import os
@@ -33,6 +34,44 @@ def sizes(site):
 def task_seconds(browser):
     metrics = browser.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
     return {m["name"]: m["value"] for m in metrics}["TaskDuration"]
+
+
+# What the page played, as (frame of the audio clock, samples) in order, the
+# times the canvas changed, and the page's clock at frame 0 of the audio
+# clock as heard (the output's own timestamp).
+PLAYED = """
+const p = Module.pisko, t = p.audio.getOutputTimestamp();
+return {played: p.recorded.map(r => [r.start, r.samples]), draws: p.draws,
+        zero: t.performanceTime - t.contextTime * 1000};
+"""
+
+
+def lead(browser, site):
+    letters = "abcdefghij"
+    steps = "alt+a " + " ".join("alt+" + c for c in letters)
+    browser.open(site.url + "#bare&autoplay&record&keys=" + steps.replace(" ", "%20"))
+    browser.wait_for_script()
+    got = browser.js(PLAYED)
+    # Each letter's first edge, at its half-amplitude point (half a ramp in).
+    onsets, last_sound = [], None
+    for start, samples in got["played"]:
+        for i, v in enumerate(samples):
+            if abs(v) > 1:
+                frame = start + i
+                if last_sound is None or frame - last_sound > 2 * 4800:
+                    onsets.append(frame + 120)
+                last_sound = frame
+    heard = [got["zero"] + frame / 48.0 for frame in onsets]
+    leads = []
+    for h in heard:
+        before = [d for d in got["draws"] if d <= h + 200]
+        if before:
+            leads.append(h - before[-1])
+    if len(leads) != len(letters):
+        print(f"web: marker ahead of its letter: not measured ({len(leads)} of {len(letters)} letters found)")
+        return
+    print(f"web: chart marker shown ahead of its letter heard: {min(leads):.1f} to {max(leads):.1f} ms "
+          f"(median {statistics.median(leads):.1f}, {len(leads)} letters; by the output's own timestamp)")
 
 
 def main():
@@ -84,6 +123,7 @@ def main():
                     lags.append(browser.js("return Module.pisko.lastDrawAt - Module.pisko.lastKeyAt"))
         print(f"web: key (Alt+A) to the changed canvas: median {statistics.median(lags):.1f} ms "
               f"(max {max(lags):.1f}, {len(lags)} keys)")
+        lead(browser, site)
     finally:
         browser.close()
         site.close()

@@ -67,12 +67,23 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The audio clock in frames at 48 kHz, or -1 while the browser keeps the
-  // sound off (before the first key or click).
+  // The audio clock in frames at 48 kHz (the frame being rendered), or -1
+  // while the browser keeps the sound off (before the first key or click).
   pisko_js_audio_frame: function () {
     var a = Module.pisko.audio;
     if (!a || a.state !== 'running') return -1;
-    return a.currentTime * a.sampleRate;
+    return a.currentTime * 48000;
+  },
+
+  // The frame of the audio clock that is heard now: behind the clock by what
+  // the output takes to reach the speakers, by the output's own timestamp.
+  pisko_js_audio_heard_frame: function () {
+    var a = Module.pisko.audio;
+    if (!a || a.state !== 'running') return -1;
+    if (!a.getOutputTimestamp) return (a.currentTime - (a.outputLatency || 0)) * 48000;
+    var t = a.getOutputTimestamp();
+    if (!t.contextTime) return (a.currentTime - (a.outputLatency || 0)) * 48000;
+    return (t.contextTime + (performance.now() - t.performanceTime) / 1000) * 48000;
   },
 
   // Plays count 16-bit samples from the audio frame start on.

@@ -11,6 +11,7 @@ int pisko_js_take_event(int* out);  // out: four ints
 int pisko_js_wait(int ms);
 int pisko_js_sleep(int ms);
 double pisko_js_audio_frame();
+double pisko_js_audio_heard_frame();
 void pisko_js_audio_play(const std::int16_t* samples, int count, double start_frame);
 int pisko_js_script(char* buf, int size);
 void pisko_js_script_done();

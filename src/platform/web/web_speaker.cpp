@@ -40,29 +40,36 @@ void WebSpeaker::clock_wait(std::uint16_t ms) {
     if (left >= 1) pisko_js_sleep(static_cast<int>(left));
 }
 
-void WebSpeaker::delay_ms(std::uint16_t ms) {
+bool WebSpeaker::render(std::uint16_t ms) {
     synth_.advance_ms(ms, samples_);
-    const double now = pisko_js_audio_frame();
-    if (!play(now)) {
+    return play(pisko_js_audio_frame());
+}
+
+void WebSpeaker::delay_ms(std::uint16_t ms) {
+    if (!render(ms)) {
         clock_wait(ms);
         return;
     }
     clock_deadline_ = -1;
-    const double ahead = next_frame_ - now;
+    const double ahead = next_frame_ - pisko_js_audio_frame();
     if (ahead > kAheadFrames) pisko_js_sleep(static_cast<int>((ahead - kAheadFrames) / kFramesPerMs));
 }
 
 std::uint16_t WebSpeaker::catch_up(std::uint16_t ms) {
     if (ms == 0 || pisko_js_audio_frame() < 0) return 0;
-    const std::uint16_t fed = std::min<std::uint16_t>(ms, 20);
-    delay_ms(fed);
+    // The wait is played at once, so the stream cannot run dry while the
+    // speakers catch up; the program is then ahead of the sound by that
+    // much, and the next wait's pacing takes it back.
+    const std::uint16_t fed = std::min<std::uint16_t>(ms, 1000);
+    if (!render(fed)) return 0;
+    clock_deadline_ = -1;
     // The edge keyed now starts to sound with the first frame of what was
-    // just played; the rest of the way there is slept, never longer than the
-    // stream runs ahead.
-    const double now = pisko_js_audio_frame();
-    if (now < 0) return fed;
-    const double left_ms = std::min(first_frame_ - now, kStartFrames + kAheadFrames) / kFramesPerMs;
-    if (left_ms >= 1) pisko_js_sleep(static_cast<int>(left_ms));
+    // just played: the rest of the way there, until the speakers play it,
+    // is slept, but never so long that the stream would run dry.
+    const double heard = pisko_js_audio_heard_frame(), now = pisko_js_audio_frame();
+    if (heard < 0 || now < 0) return fed;
+    const double left = std::min({first_frame_ - heard, next_frame_ - kMarginFrames - now, kMaxCatchUpFrames});
+    if (left >= kFramesPerMs) pisko_js_sleep(static_cast<int>(left / kFramesPerMs));
     return fed;
 }
 

@@ -15,14 +15,18 @@ namespace pisko {
 // click), the waits are timed by the page's clock and nothing is heard.
 class WebSpeaker : public Speaker {
 public:
-    static constexpr double kStartFrames = 0.05 * ToneSynth::kSampleRate;  // from the clock to a new stream's first frame
-    static constexpr double kAheadFrames = 0.1 * ToneSynth::kSampleRate;
+    static constexpr double kStartFrames = 0.08 * ToneSynth::kSampleRate;  // from the clock to a new stream's first frame
+    static constexpr double kAheadFrames = 0.15 * ToneSynth::kSampleRate;
+    // The most catch_up waits for the output to reach the speakers, and what
+    // it leaves queued when it wakes.
+    static constexpr double kMaxCatchUpFrames = 0.3 * ToneSynth::kSampleRate;
+    static constexpr double kMarginFrames = 0.03 * ToneSynth::kSampleRate;
 
     void tone_on(std::uint16_t frequency_hz) override { synth_.tone_on(frequency_hz); }
     void tone_off() override { synth_.tone_off(); }
     void delay_ms(std::uint16_t ms) override;
-    // Plays the first part of the wait and returns when the audio clock has
-    // reached the keying of now.
+    // Plays the wait (up to a second of it) and returns when the speakers
+    // play the keying of now.
     std::uint16_t catch_up(std::uint16_t ms) override;
     void finish() override;
 
@@ -30,6 +34,8 @@ private:
     // Plays what is rendered from the stream's next frame on; false when the
     // browser keeps the sound off.
     bool play(double now);
+    // Renders ms of the keying and plays it.
+    bool render(std::uint16_t ms);
     void clock_wait(std::uint16_t ms);
 
     ToneSynth synth_;

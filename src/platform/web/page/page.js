@@ -27,7 +27,8 @@ var Module = (function () {
     image: frame.createImageData(640, 400),
     script: params.keys || '',
     record: !!params.record,
-    recorded: [],
+    recorded: [],  // with #record: every buffer played, and when the canvas changed
+    draws: [],
     shots: {},
     stored: false,
     home: '/pisko',
@@ -58,6 +59,7 @@ var Module = (function () {
     screen.imageSmoothingEnabled = false;
     screen.drawImage(frameCanvas, x, y, w, h, x * zoom, y * zoom, w * zoom, h * zoom);
     p.lastDrawAt = performance.now();
+    if (p.record) p.draws.push(p.lastDrawAt);
     if (p.firstFrameMs < 0 && w === 640 && h === 400) p.firstFrameMs = p.lastDrawAt;
   };
 
