@@ -77,12 +77,19 @@ run: deps-run $(BUILD_RUN)/CMakeCache.txt
 	./$(BUILD_RUN)/pisko $(ARGS)
 
 # All tests (the browser face's in headless Chromium among them), then all
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# every fuzz target for FUZZ_SECONDS, all at once.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer; meanwhile
+# every fuzz target is built and run for FUZZ_SECONDS, all at once, its report
+# printed at the end.
 test: build asan man-check web-if-possible
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE browser
-	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+	@mkdir -p $(BUILD_FUZZ); \
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) > $(BUILD_FUZZ)/make-fuzz.log 2>&1 & fuzz=$$!; \
+	status=0; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
+	(cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -LE browser) || status=1; \
+	wait $$fuzz || status=1; \
+	grep -vE "^\[ *[0-9]+%\]|^(Consolidate|Scanning|gmake)" $(BUILD_FUZZ)/make-fuzz.log; \
+	exit $$status
 
 # The libFuzzer targets, built by clang with ASan and UBSan, each run for
 # FUZZ_SECONDS on its corpus: the found inputs go to $(BUILD_FUZZ)/corpus, the
