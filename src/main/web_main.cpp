@@ -51,7 +51,7 @@ int main() {
 
     const Devices devices{input, screen, speaker, files, out, err, random, breaks};
     return run_program(devices, {"pisko"}, [&screen](const ProgramEnd& end) {
-        screen.close(end.farewell);
+        screen.leave(end.farewell, end.status);
         return std::string();
     });
 }

@@ -112,11 +112,15 @@ mergeInto(LibraryManager.library, {
       try {
         FS.mkdir(dir);
       } catch (e) {}
-      if (typeof indexedDB === 'undefined') return wakeUp(1);
+      var without = function () {
+        Module.pisko.storageReady(dir, false);
+        wakeUp(1);
+      };
+      if (typeof indexedDB === 'undefined') return without();
       try {
         FS.mount(IDBFS, {}, dir);
       } catch (e) {
-        return wakeUp(1);
+        return without();
       }
       FS.syncfs(true, function (err) {
         Module.pisko.storageReady(dir, !err);
@@ -134,7 +138,7 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  pisko_js_leave: function (farewell) {
-    Module.pisko.leave(UTF8ToString(farewell));
+  pisko_js_leave: function (farewell, status) {
+    Module.pisko.leave(UTF8ToString(farewell), status);
   },
 });

@@ -18,5 +18,5 @@ void pisko_js_script_done();
 void pisko_js_shot(const char* name);
 int pisko_js_open_storage(const char* path);
 int pisko_js_sync_storage();
-void pisko_js_leave(const char* farewell);
+void pisko_js_leave(const char* farewell, int status);
 }

@@ -12,10 +12,10 @@ bool WebScreen::open() {
     return true;
 }
 
-void WebScreen::close(std::string_view farewell) {
+void WebScreen::leave(std::string_view farewell, int status) {
     if (!open_) return;
     open_ = false;
-    pisko_js_leave(std::string(farewell).c_str());
+    pisko_js_leave(std::string(farewell).c_str(), status);
 }
 
 void WebScreen::present(const ScreenView& view) {

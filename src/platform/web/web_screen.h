@@ -14,7 +14,10 @@ public:
     bool open() override;
     bool is_open() const override { return open_; }
     // The page shows the farewell text and a button to start again.
-    void close(std::string_view farewell) override;
+    void close(std::string_view farewell) override { leave(farewell, 0); }
+    // ... and, after a failure (status 1), the screen as the program left it,
+    // whose box says what failed.
+    void leave(std::string_view farewell, int status);
     void present(const ScreenView& view) override;
     void bell() override;
 

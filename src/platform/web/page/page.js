@@ -167,6 +167,7 @@ var Module = (function () {
   p.storageReady = function (dir, ok) {
     p.home = dir;
     p.stored = ok;
+    if (!ok) document.getElementById('hint').textContent += ' Ovaj preglednik ne cuva datoteke stranice: nestat ce kad je zatvorite.';
     listFiles();
   };
 
@@ -227,10 +228,12 @@ var Module = (function () {
     bring(e.dataTransfer.files);
   });
 
-  // The program has ended: the screen gives way to the farewell text.
-  p.leave = function (farewell) {
+  // The program has ended: the screen gives way to the farewell text, but
+  // for a failure, whose box on the screen says what failed.
+  p.leave = function (farewell, status) {
     running = false;
-    canvas.hidden = true;
+    canvas.hidden = status === 0;
+    document.documentElement.dataset.status = status;
     document.getElementById('hint').hidden = true;
     // The bell rang while the text was written; the page shows the text alone.
     farewell = farewell.replace(/[\x00-\x09\x0b-\x1f]/g, '').trim();
