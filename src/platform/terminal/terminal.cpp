@@ -31,16 +31,25 @@ namespace {
 // terminal, by kSaveMeta).
 constexpr char kSaveMeta[] = "\x1b[?1036s";
 constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h\x1b[?1036h";
-// The cursor's style as the terminal has it now (DECRQSS for DECSCUSR).
-constexpr char kAskCursorStyle[] = "\x1bP$q q\x1b\\";
-// The same undone in reverse order. The screen is cleared to black first:
-// where the alternate screen is off (GNU screen's default) the program's
-// screen would otherwise stay behind. The cursor's style is put back only
+// The same undone in reverse order. The screen is cleared to black first,
+// the cursor at its top left: where the alternate screen is off (GNU screen's
+// default) the program's screen would otherwise stay behind, and the shell
+// would go on where the program's cursor was. The cursor's style is put back only
 // when the program changed it: as the terminal answered at the start, else
 // reset to the terminal's default.
-constexpr char kGiveBackModes[] = "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[0;40m\x1b[2J\x1b[0m\x1b(B";
+constexpr char kGiveBackModes[] = "\x1b[?1036r\x1b[?1006l\x1b[?1003l\x1b[0;40m\x1b[2J\x1b[H\x1b[0m\x1b(B";
 constexpr char kResetShape[] = "\x1b[0 q";
 constexpr char kGiveBackScreen[] = "\x1b[?25h\x1b[?7h\x1b[?1049l";
+// The cursor's style as the terminal has it now (DECRQSS for DECSCUSR).
+constexpr char kAskCursorStyle[] = "\x1bP$q q\x1b\\";
+// GNU screen (4.8 on) holds back an Esc that ends what it read from the
+// terminal while a window tracks the pointer: it waits, without a timeout,
+// for the rest of a pointer report, and the Esc comes only with the next key.
+// Asking the terminal outside screen for its status (a device control string
+// screen passes on as it stands) makes screen read again, and the Esc comes
+// in with the answer, which the key decoder drops.
+constexpr char kNudgeScreen[] = "\x1bP\x1b[5n\x1b\\";
+constexpr std::int64_t kShortestNudgeMs = 50;
 
 // What one look reads at most: a paste bigger than this is read by the next.
 constexpr int kMostReadsALook = 16;
@@ -243,6 +252,14 @@ bool line_drawing() {
     return !(t && std::string_view(t) == "dumb");
 }
 
+// A window of GNU screen: screen names its session in STY for the programs
+// it runs, and its windows' TERM begins with "screen".
+bool inside_gnu_screen() {
+    const char* sty = std::getenv("STY");
+    const char* term = std::getenv("TERM");
+    return sty && *sty && term && std::string_view(term).starts_with("screen");
+}
+
 bool truecolor() {
     const char* c = std::getenv("COLORTERM");
     return c && (std::string_view(c) == "truecolor" || std::string_view(c) == "24bit");
@@ -331,8 +348,24 @@ bool Terminal::open() {
     g_resized = 1;
     size_asked_ = false;
     open_ = true;
-    ask_cursor_style();
+    inside_screen_ = inside_gnu_screen();
+    nudged_ms_ = 0;
+    // GNU screen answers no such question and shows its text on the terminal
+    // outside it: there the style is reset at the end, as without an answer.
+    if (!inside_screen_) ask_cursor_style();
     return true;
+}
+
+void Terminal::nudge_screen() {
+    if (!inside_screen_) return;
+    const std::int64_t now = steady_now_ms();
+    if (now - nudged_ms_ < nudge_interval_ms()) return;
+    nudged_ms_ = now;
+    write_all(kNudgeScreen);
+}
+
+std::int64_t Terminal::nudge_interval_ms() const {
+    return std::max<std::int64_t>(decoder_.esc_delay_ms(), kShortestNudgeMs);
 }
 
 void Terminal::ask_cursor_style() {
@@ -480,6 +513,7 @@ void Terminal::take(std::vector<InputEvent>& events) {
     }
     if (!open_) return;
     take_back_after_stop();
+    nudge_screen();
     for (int i = 0; i < kMostReadsALook && read_input(0); ++i) {
     }
     // An Esc that came while nobody read may be the Esc key or the start of a
@@ -502,10 +536,17 @@ void Terminal::wait(std::optional<std::int64_t> deadline_ms) {
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {WakePipe::read_fd(), POLLIN, 0}};
     std::optional<std::int64_t> until = deadline_ms;
     if (auto esc = decoder_.deadline()) until = until ? std::min(*until, *esc) : *esc;
+    // Inside GNU screen an Esc may be held back there: screen is nudged again
+    // while the program waits.
+    if (inside_screen_) {
+        const std::int64_t nudge = nudged_ms_ + nudge_interval_ms();
+        until = until ? std::min(*until, nudge) : nudge;
+    }
     int timeout = -1;
     if (until)
         timeout = static_cast<int>(std::clamp<std::int64_t>(*until - steady_now_ms(), 0, std::numeric_limits<int>::max()));
     poll(fds, 2, timeout);
+    nudge_screen();
     if (fds[1].revents) {
         WakePipe::drain();
         woke_ = true;

@@ -54,6 +54,9 @@ private:
     // Asks the terminal for its cursor's style, so the end can put it back.
     void ask_cursor_style();
     void keep_cursor_style(int style);
+    // Inside GNU screen: makes screen let an Esc it holds back through.
+    void nudge_screen();
+    std::int64_t nudge_interval_ms() const;
     void follow_size();
     void take_back_after_stop();
     void write_all(std::string_view bytes);
@@ -64,6 +67,8 @@ private:
     bool cursor_hidden_ = false;
     bool size_asked_ = false;   // the window was asked once to grow
     bool woke_ = false;         // a signal ended the last wait
+    bool inside_screen_ = false;      // a window of GNU screen
+    std::int64_t nudged_ms_ = 0;      // when screen was last nudged
     KeyDecoder decoder_;
     ScreenRenderer renderer_;
     int rows_ = kScreenRows, cols_ = kScreenCols;
