@@ -22,6 +22,8 @@ DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev file lintian
 SHOT_PACKAGES = $(RUN_PACKAGES) xvfb xterm xdotool imagemagick xfonts-base
 # The end-to-end test in a real xterm: an X server of its own, X events, a single-byte locale.
 TEST_PACKAGES += xvfb xterm xdotool locales
+# The one in GNU screen, driven through a tmux pane.
+TEST_PACKAGES += screen tmux
 PACKAGES = $(TEST_PACKAGES)
 # What the benchmarks need besides: a paced sound server to hear the program through, and timing.
 BENCH_PACKAGES = python3 pulseaudio pulseaudio-utils libasound2-plugins hyperfine
