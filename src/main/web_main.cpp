@@ -25,6 +25,9 @@ int main() {
     std::string error;
     auto font = PsfFont::parse(embedded_console_font(), error);
     if (!font) err.write("pisko: the built-in font: " + error + "\n");
+    // Without the window's fallback font (Unifont, under the GPL, is not built
+    // into the page): what the VGA font lacks are the pictures of control
+    // codes and ⌂, which only a file name with control characters would show.
     GlyphSource glyphs(std::move(font), std::nullopt);
 
     std::vector<char> script(16384);
