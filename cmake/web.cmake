@@ -49,4 +49,8 @@ add_custom_command(OUTPUT ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html
           -DPROGRAM=$<TARGET_FILE:pisko_single> -DOUT=${PISKO_SITE}/pisko.html -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
   DEPENDS ${PISKO_PAGE_TEMPLATE} ${PISKO_PAGE_SCRIPT} pisko_single ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
   COMMENT "Writing the pages")
-add_custom_target(site ALL DEPENDS ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html pisko)
+# The service worker that keeps the page for use without a network.
+add_custom_command(OUTPUT ${PISKO_SITE}/sw.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/platform/web/page/sw.js ${PISKO_SITE}/sw.js
+  DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/page/sw.js)
+add_custom_target(site ALL DEPENDS ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html ${PISKO_SITE}/sw.js pisko)

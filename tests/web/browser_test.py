@@ -442,6 +442,13 @@ class BrowserFace(unittest.TestCase):
         kept = self.browser.js("return Array.from(FS.readFile('/pisko/vjezba.txt'))")
         self.assertEqual(bytes(kept), b"PARIS\r\n")
 
+    def test_the_page_loads_and_runs_without_the_server_once_loaded(self):
+        self.browser.open(self.site.url)
+        self.browser.wait_for("navigator.serviceWorker.controller || false", seconds=30)
+        self.site.close()  # no network any more
+        self.browser.open(self.site.url + "#bare&keys=alt+a")
+        self.browser.wait_for_script()
+
     def test_ctrl_c_ends_with_the_farewell_and_a_way_to_start_again(self):
         self.browser.open(self.site.url + "#keys=ctrl+c")
         self.browser.wait_for("document.documentElement.dataset.left === 'yes'", seconds=40)

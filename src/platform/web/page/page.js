@@ -250,6 +250,10 @@ var Module = (function () {
 
   fit();
   if (params.autoplay) startSound();
+  // Served, the page keeps its files for use without a network; opened as
+  // a file (pisko.html), it needs none.
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol) && !params.nocache)
+    navigator.serviceWorker.register('sw.js').catch(function () {});
   return {
     pisko: p,
     print: function (text) { console.log(text); },
