@@ -8,6 +8,7 @@ Usage: tools/web_screenshots.py [SITE_DIR [OUTPUT_FOLDER]]   (build-web/site, do
 import os
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import browser_test  # noqa: E402  (the tests' browser and server)
@@ -43,6 +44,10 @@ def main():
             fragment = ("autoplay&" if sounds else "") + "keys=" + (steps + " shot:" + name).replace(" ", "%20")
             browser.open(site.url + "#" + fragment)
             browser.wait_for(f"document.documentElement.dataset.shot === '{name}'")
+            if sounds:
+                # The screen keyed with a tone is shown when the tone is heard,
+                # up to the stream's lead after the program keyed it.
+                time.sleep(0.3)
             path = os.path.join(out, name + ".png")
             if not browser.driver.save_screenshot(path):
                 raise SystemExit(f"web screenshots: {path} could not be written")

@@ -148,11 +148,10 @@ var Module = (function () {
     document.documentElement.dataset.shot = name;
   };
 
-  // The stored files: one change to the browser's storage at a time.
+  // The stored files: one change to the browser's storage at a time; those
+  // asked for meanwhile go together in the next.
   var syncing = false, waiting = [];
-  p.sync = function (done) {
-    waiting.push(done);
-    if (syncing) return;
+  function syncWaiting() {
     syncing = true;
     var batch = waiting;
     waiting = [];
@@ -160,8 +159,12 @@ var Module = (function () {
       syncing = false;
       listFiles();
       batch.forEach(function (f) { f(!err); });
-      if (waiting.length) p.sync(waiting.pop());
+      if (waiting.length) syncWaiting();
     });
+  }
+  p.sync = function (done) {
+    waiting.push(done);
+    if (!syncing) syncWaiting();
   };
 
   p.storageReady = function (dir, ok) {
