@@ -271,7 +271,9 @@ TEST(Hangman, TheAnswerToPlayAgainIsAWholeKeyReadAfterTheQuestion) {
         EXPECT_EQ(run_state(g.s.ctx, first), c.next) << c.what;
         // Every key read once and whole; the answer read with the question shown.
         EXPECT_EQ(g.reads.size(), c.guesses.size() + 2) << c.what;
-        if (!g.reads.empty()) EXPECT_EQ(g.reads.back().message, c.question) << c.what;
+        if (!g.reads.empty()) {
+            EXPECT_EQ(g.reads.back().message, c.question) << c.what;
+        }
         EXPECT_TRUE(g.s.fake.input.empty()) << c.what;
     }
 }
