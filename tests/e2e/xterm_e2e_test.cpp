@@ -210,7 +210,8 @@ TEST_F(XtermE2e, TheCursorStyleIsAsItWasFound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ending);
-        for (const char* name : {"before", "after", "status", "window", "xterm.log"}) std::filesystem::remove(dir_ + "/" + name);
+        for (const char* name : {"before", "after", "ready", "status", "window", "xterm.log"})
+            std::filesystem::remove(dir_ + "/" + name);
         std::ofstream(dir_ + "/run.sh") << "ask() {\n"
                                            "  saved=$(stty -g)\n"
                                            "  stty raw -echo min 0 time 30\n"
@@ -223,6 +224,7 @@ TEST_F(XtermE2e, TheCursorStyleIsAsItWasFound) {
                                            "\"$PISKO\" 2> pisko.err\n"
                                            "echo $? > status\n"
                                            "ask > after\n"
+                                           "echo > ready\n"
                                            "IFS= read -r line\n";
         const std::vector<std::string> env = {"HOME=" + dir_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PISKO=" PISKO_BINARY,
                                               "PISKO_AUDIO=none", "PRESET=" + c.preset};
@@ -245,6 +247,9 @@ TEST_F(XtermE2e, TheCursorStyleIsAsItWasFound) {
         EXPECT_EQ(file("after"), file("before"));
         // The editor did show a cursor of Pisko's own (a steady block), so the style was changed and put back.
         EXPECT_EQ(t.log().find("\x1b[2 q") != std::string::npos, c.shows_cursor);
+        // Return only once the terminal is cooked again: typed while the
+        // question's raw mode lasts, it would be a CR that ends no line.
+        ASSERT_TRUE(t.wait_until([&] { return std::filesystem::exists(dir_ + "/ready"); }));
         ASSERT_TRUE(t.keys("Return"));
         ASSERT_TRUE(t.wait_end());
     }
