@@ -346,6 +346,34 @@ class BrowserFace(unittest.TestCase):
             self.assertEqual(result, {"differ": 0, "size": [640, 400]}, url)
 
 
+    def test_a_real_click_on_the_zoomed_screen_is_scaled_back(self):
+        # At 2x, a click where K's cell is drawn is a click on K in the
+        # 640 x 400 screen: the frame then equals the window face's after a
+        # click on K there (marker at K, the pointer's cell on it).
+        window = self.native_window("alt+a click:88,216", os.path.join(self.work, "window"))
+        self.browser.open(self.site.url + "#bare&scale=2&keys=alt+a")
+        self.browser.wait_for_script()
+        canvas = self.browser.driver.find_element("id", "screen")
+        self.assertEqual((canvas.size["width"], canvas.size["height"]), (1280, 800))
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        left, top = self.browser.js("const r = document.getElementById('screen').getBoundingClientRect();"
+                                    "return [r.left, r.top]")
+        hand = ActionBuilder(self.browser.driver)
+        hand.pointer_action.move_to_location(int(left) + 88 * 2 + 1, int(top) + 216 * 2 + 1)
+        hand.pointer_action.click()
+        hand.perform()
+        frame = "return Module.pisko.frame.canvas.toDataURL('image/png').split(',')[1]"
+        deadline = time.monotonic() + 20
+        while True:
+            result = self.browser.js_async(COMPARE_PICTURES, self.browser.js(frame), base64.b64encode(window).decode())
+            if result["differ"] == 0 or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        if result["differ"] != 0:
+            with open(os.path.join(tempfile.gettempdir(), "pisko-web-click.png"), "wb") as f:
+                f.write(base64.b64decode(self.browser.js(frame)))
+        self.assertEqual(result, {"differ": 0, "size": [640, 400]})
+
     def test_click_and_alt_e_sound_as_the_wav_backend_does(self):
         # The chart; a click on K; Alt+E.
         steps = "alt+a click:88,216 alt+e"
