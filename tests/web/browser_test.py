@@ -206,7 +206,7 @@ audio.startRendering().then(rendered => {
 MORSE = {".-": "A", "-...": "B", "-.-.": "C", "-..": "D", ".": "E", "..-.": "F", "--.": "G", "....": "H",
          "..": "I", ".---": "J", "-.-": "K", ".-..": "L", "--": "M", "-.": "N", "---": "O", ".--.": "P",
          "--.-": "Q", ".-.": "R", "...": "S", "-": "T", "..-": "U", "...-": "V", ".--": "W", "-..-": "X",
-         "-.--": "Y", "--..": "Z"}
+         "-.--": "Y", "--..": "Z", "-----": "0"}
 
 
 def tones(samples):
@@ -399,6 +399,30 @@ class BrowserFace(unittest.TestCase):
                 self.assertLessEqual(abs(b - d), 1, f"{name}: {want} heard as {got}")
 
 
+    def test_keys_typed_during_a_sound_fill_the_pcs_buffer_of_fifteen(self):
+        # Twenty Alt+E typed while the chart sounds 0: the 0, then fifteen E.
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        self.browser.open(self.site.url + "#bare&autoplay&record&keys=alt+a")
+        self.browser.wait_for_script()
+        ActionChains(self.browser.driver).key_down(Keys.ALT).send_keys("0").key_up(Keys.ALT).perform()
+        time.sleep(0.5)
+        typing = ActionChains(self.browser.driver)
+        for _ in range(20):
+            typing.key_down(Keys.ALT).send_keys("e").key_up(Keys.ALT)
+        typing.perform()
+        # Until the page has played nothing new for a while.
+        played, quiet_since = -1, time.monotonic()
+        while time.monotonic() - quiet_since < 1.5:
+            now = self.browser.js("return Module.pisko.recorded.length")
+            if now != played:
+                played, quiet_since = now, time.monotonic()
+            time.sleep(0.1)
+        import array
+        rendered = array.array("h")
+        rendered.frombytes(base64.b64decode(self.browser.js_async(RENDER_SOUND)))
+        self.assertEqual("".join(name for name, _ in letters(tones(rendered), unit_samples=4800)), "0" + "E" * 15)
+
     def test_a_saved_parameter_is_there_after_a_reload(self):
         # Frequency 600 Hz, then leave and save the parameters.
         self.browser.open(self.site.url + "#keys=" + "alt+p enter 6 0 0 enter alt+k d d".replace(" ", "%20"))
@@ -478,7 +502,11 @@ class BrowserFace(unittest.TestCase):
         self.browser.wait_for_script()
 
     def test_ctrl_c_ends_with_the_farewell_and_a_way_to_start_again(self):
-        self.browser.open(self.site.url + "#keys=ctrl+c")
+        # Typed on the page (the script's steps do not pass the page's keys).
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        self.browser.open(self.site.url)
+        ActionChains(self.browser.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
         self.browser.wait_for("document.documentElement.dataset.left === 'yes'", seconds=40)
         farewell = self.browser.js("return document.getElementById('farewell-text').textContent")
         self.assertIn("Za kaznu pricekaj 10 s.", farewell)

@@ -107,7 +107,11 @@ var Module = (function () {
     if (!running) return;
     var held = (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) |
                (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
-    var v = Module.ccall('pisko_web_key', 'number', ['string', 'string', 'number'], [e.key, e.code, held]);
+    // Straight to the export: ccall would take the sleeping program's pause
+    // for one of its own and answer with a promise.
+    stringToUTF8(e.key, keyText, 64);
+    stringToUTF8(e.code, keyText + 64, 64);
+    var v = Module._pisko_web_key(keyText, keyText + 64, held);
     if (!v) return;
     e.preventDefault();
     if (v === 65536) push(2);
@@ -127,6 +131,7 @@ var Module = (function () {
     push(3, col, row, buttons);
   }
   var last = {};
+  var keyText = 0;  // the program's memory for a key's two names
   canvas.addEventListener('pointermove', pointer);
   canvas.addEventListener('pointerdown', function (e) {
     startSound();
@@ -262,6 +267,7 @@ var Module = (function () {
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
     onRuntimeInitialized: function () {
+      keyText = Module._malloc(128);
       running = true;
       canvas.focus({ preventScroll: true });
     },
