@@ -13,7 +13,7 @@ struct BarSession : Session {
     BarSession() { desktop(); }
 };
 
-TEST(MenuBar, IdleBarLooksAsSpecifiedAndBlanksTheStatusLine) {
+TEST(MenuBar, IdleBarLooksAsDrawnAndBlanksTheStatusLine) {
     BarSession s;
     s.ctx.con.goto_xy(1, 25);
     s.ctx.con.put_text("old status");

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-
 #include "platform/text_mode/frame_renderer.h"
 #include "platform/web/browser_keys.h"
 #include "platform/web/web_js.h"
@@ -57,14 +55,9 @@ void WebInput::wait(std::optional<std::int64_t> deadline_ms) {
     for (;;) {
         take_events();
         if (!pending_.empty()) return;
-        int wait_ms = advance_script(true);
+        const int script_ms = advance_script(true);
         if (!pending_.empty()) return;
-        if (deadline_ms) {
-            const std::int64_t left = std::max<std::int64_t>(0, *deadline_ms - now_ms());
-            wait_ms = wait_ms < 0 ? static_cast<int>(std::min<std::int64_t>(left, 1 << 30))
-                                  : static_cast<int>(std::min<std::int64_t>(left, wait_ms));
-        }
-        pisko_js_wait(wait_ms);
+        pisko_js_wait(face_sleep_ms(script_ms, deadline_ms, now_ms()));
         take_events();
         if (!pending_.empty()) return;
         if (deadline_ms && now_ms() >= *deadline_ms) return;
@@ -72,39 +65,14 @@ void WebInput::wait(std::optional<std::int64_t> deadline_ms) {
 }
 
 int WebInput::advance_script(bool idle) {
-    while (step_ < script_.size()) {
-        const FaceStep& s = script_[step_];
-        if (s.kind == FaceStep::Kind::wait) {
-            const std::int64_t now = now_ms();
-            if (!waiting_step_) {
-                waiting_step_ = true;
-                wait_until_ = now + s.ms;
-            }
-            if (now < wait_until_) return static_cast<int>(wait_until_ - now);
-            waiting_step_ = false;
-            after_wait_ = true;
-            ++step_;
-            continue;
-        }
-        // The user acts on what the screen shows: when the program waits for
-        // input, or when a wait says the moment has come.
-        if (!idle && !after_wait_) return -1;
-        ++step_;
-        if (s.kind == FaceStep::Kind::shot) {
-            pisko_js_shot(s.file.c_str());
-            continue;
-        }
-        after_wait_ = false;
-        play(s);
-        return 0;
-    }
+    const int next = script_.advance(now_ms(), idle, [this](const FaceStep& s) { play(s); });
     // The page says when the whole session has been played and the program
     // waits again, so that what it shows then can be taken.
-    if (idle && !script_.empty() && !script_done_) {
+    if (idle && next < 0 && script_.done() && !script_.empty() && !script_done_) {
         script_done_ = true;
         pisko_js_script_done();
     }
-    return -1;
+    return next;
 }
 
 void WebInput::play(const FaceStep& s) {
@@ -130,8 +98,8 @@ void WebInput::play(const FaceStep& s) {
             pointer(col, row, pointer_.buttons & ~bit);
             break;
         }
-        case FaceStep::Kind::wait:
-        case FaceStep::Kind::shot: break;
+        case FaceStep::Kind::shot: pisko_js_shot(s.file.c_str()); break;
+        case FaceStep::Kind::wait: break;
     }
 }
 

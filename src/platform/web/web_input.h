@@ -5,6 +5,7 @@
 
 #include "devices/input_device.h"
 #include "platform/text_mode/face_script.h"
+#include "platform/text_mode/script_player.h"
 
 namespace pisko {
 
@@ -32,10 +33,8 @@ private:
     std::vector<InputEvent> pending_;  // taken from the page, not yet by the program
     MouseReport pointer_{};            // as the last report left it
 
-    std::vector<FaceStep> script_;
-    std::size_t step_ = 0;
-    bool waiting_step_ = false, after_wait_ = false, script_done_ = false;
-    std::int64_t wait_until_ = 0;
+    ScriptPlayer<FaceStep> script_;
+    bool script_done_ = false;  // the page was told the session has been played
 };
 
 }  // namespace pisko

@@ -78,7 +78,7 @@ std::unique_ptr<SdlWindow> SdlWindow::start(const GlyphSource& glyphs, WindowOpt
 }
 
 SdlWindow::SdlWindow(const GlyphSource& glyphs, WindowOptions options)
-    : renderer_(glyphs), options_(std::move(options)) {
+    : renderer_(glyphs), options_(std::move(options)), script_(std::move(options_.script)) {
     scale_ = options_.scale;
     if (scale_ <= 0) {
         SDL_Rect usable{0, 0, kFrameWidth, kFrameHeight};
@@ -162,8 +162,7 @@ void SdlWindow::present(const ScreenView& view) {
     // A script's wait is timed by the frames too, so the picture that follows
     // it is of the frame shown when the wait is over, in the middle of a tone
     // (its red letter) as much as at the next look at the input.
-    const std::vector<ScriptStep>& steps = options_.script;
-    if (step_ < steps.size() && (steps[step_].kind == ScriptStep::Kind::wait || after_wait_)) advance_script(false);
+    if (script_.timing()) advance_script(false);
 }
 
 void SdlWindow::show_frame(const PixelRect& part, bool whole) {
@@ -294,12 +293,7 @@ void SdlWindow::wait(std::optional<std::int64_t> deadline_ms) {
     for (;;) {
         take_events();
         if (!pending_.empty()) return;
-        int wait_ms = advance_script(true);
-        if (deadline_ms) {
-            const std::int64_t left = std::max<std::int64_t>(0, *deadline_ms - now_ms());
-            wait_ms = wait_ms < 0 ? static_cast<int>(std::min<std::int64_t>(left, 1 << 30))
-                                  : static_cast<int>(std::min<std::int64_t>(left, wait_ms));
-        }
+        const int wait_ms = face_sleep_ms(advance_script(true), deadline_ms, now_ms());
         SDL_Event e;
         if (wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms)) take_event(e);
         if (!pending_.empty()) return;
@@ -318,41 +312,10 @@ bool SdlWindow::close_requested() {
 }
 
 int SdlWindow::advance_script(bool idle) {
-    const std::vector<ScriptStep>& steps = options_.script;
-    while (step_ < steps.size()) {
-        const ScriptStep& s = steps[step_];
-        if (s.kind == ScriptStep::Kind::wait) {
-            const auto now = std::chrono::steady_clock::now();
-            if (!waiting_step_) {
-                waiting_step_ = true;
-                wait_until_ = now + std::chrono::milliseconds(s.ms);
-            }
-            if (now < wait_until_)
-                return static_cast<int>(
-                    std::chrono::ceil<std::chrono::milliseconds>(wait_until_ - now).count());
-            waiting_step_ = false;
-            after_wait_ = true;
-            ++step_;
-            continue;
-        }
-        // The user acts on what the screen shows: when the program waits for
-        // input, or when a wait says the moment has come.
-        if (!idle && !after_wait_) return -1;
-        ++step_;
-        if (s.kind == ScriptStep::Kind::shot) {
-            std::string error;
-            if (!write_png(s.text, renderer_.pixels(), kFrameWidth, kFrameHeight, error) && script_failure_.empty())
-                script_failure_ = error;
-            continue;
-        }
-        after_wait_ = false;
-        push_step(s);
-        return 0;
-    }
-    return -1;
+    return script_.advance(now_ms(), idle, [this](const ScriptStep& s) { play_step(s); });
 }
 
-void SdlWindow::push_step(const ScriptStep& s) {
+void SdlWindow::play_step(const ScriptStep& s) {
     const Uint32 id = window_ ? SDL_GetWindowID(window_) : 0;
     SDL_Event e{};
     switch (s.kind) {
@@ -403,8 +366,13 @@ void SdlWindow::push_step(const ScriptStep& s) {
             SDL_PushEvent(&b);
             break;
         }
-        case ScriptStep::Kind::wait:
-        case ScriptStep::Kind::shot: break;
+        case ScriptStep::Kind::shot: {
+            std::string error;
+            if (!write_png(s.text, renderer_.pixels(), kFrameWidth, kFrameHeight, error) && script_failure_.empty())
+                script_failure_ = error;
+            break;
+        }
+        case ScriptStep::Kind::wait: break;
     }
 }
 

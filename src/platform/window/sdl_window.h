@@ -1,7 +1,6 @@
 #pragma once
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "devices/display.h"
 #include "devices/input_device.h"
 #include "platform/text_mode/frame_renderer.h"
+#include "platform/text_mode/script_player.h"
 #include "platform/window/window_script.h"
 
 namespace pisko {
@@ -63,10 +63,10 @@ private:
     // Copies this part of the frame (in screen pixels) to the window, zoomed;
     // the whole frame and its black border when whole.
     void show_frame(const PixelRect& part, bool whole);
-    // Plays the script's next steps that are due; idle when the program waits.
+    // Plays the script's steps that are due; idle when the program waits.
     // Returns how long to wait for the next one, or -1.
     int advance_script(bool idle);
-    void push_step(const ScriptStep& step);
+    void play_step(const ScriptStep& step);
     void watch_wake_pipe();
 
     FrameRenderer renderer_;
@@ -86,9 +86,7 @@ private:
     char right_alt_sym_ = 0;
     bool fresh_ = false;       // the window shows nothing of the frame yet
 
-    std::size_t step_ = 0;
-    bool waiting_step_ = false, after_wait_ = false;
-    std::chrono::steady_clock::time_point wait_until_{};
+    ScriptPlayer<ScriptStep> script_;
     std::string script_failure_;
 };
 
