@@ -370,13 +370,11 @@ std::int64_t Terminal::nudge_interval_ms() const {
 
 void Terminal::ask_cursor_style() {
     write_all(kAskCursorStyle);
-    // The answer is waited for as long as an Esc is; keys typed meanwhile stay
-    // in the decoder. One that comes later (over a slow link) is still taken
-    // for a while, as an answer and not as keys.
-    const std::int64_t asked = steady_now_ms(), until = asked + decoder_.esc_delay_ms();
-    decoder_.await_reply(asked + std::max<std::int64_t>(decoder_.esc_delay_ms(), kLateReplyMs));
-    for (std::int64_t now = asked; decoder_.awaiting_reply() && now < until; now = steady_now_ms())
-        read_input(static_cast<int>(until - now));
+    // Nothing waits for the answer: it is needed only when the terminal is
+    // given back, and the terminal answers about the style it had before the
+    // first frame, which comes after the question. Until it comes (or a slow
+    // link's time is over) it is taken as an answer, never typed as keys.
+    decoder_.await_reply(steady_now_ms() + std::max<std::int64_t>(decoder_.esc_delay_ms(), kLateReplyMs));
 }
 
 void Terminal::keep_cursor_style(int style) {
