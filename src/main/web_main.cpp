@@ -24,7 +24,7 @@ int main() {
 
     std::string error;
     auto font = PsfFont::parse(embedded_console_font(), error);
-    if (!font) err.write("pisko: the built-in font: " + error + "\n");
+    if (!font) err.write("pisko: ugradeni font: " + error + "\n");
     // Without the window's fallback font (Unifont, under the GPL, is not built
     // into the page): what the VGA font lacks are the pictures of control
     // codes and ⌂, which only a file name with control characters would show.
@@ -41,8 +41,8 @@ int main() {
     // The program's folder is kept in the browser; where the browser keeps
     // nothing (a private window), the files last as long as the page.
     constexpr const char* kHome = "/pisko";
-    if (pisko_js_open_storage(kHome) != 0) err.write("pisko: the browser keeps no files for this page\n");
-    if (chdir(kHome) != 0) err.write("pisko: no folder for the files\n");
+    if (pisko_js_open_storage(kHome) != 0) err.write("pisko: preglednik ne cuva datoteke ove stranice\n");
+    if (chdir(kHome) != 0) err.write("pisko: nema mape za datoteke\n");
 
     NoBreakSignal breaks;
     WebScreen screen(glyphs);
