@@ -142,11 +142,12 @@ deb: deps-deb
 	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(BUILD_DEB) -j $(JOBS)
-	rm -f pisko_*.deb pisko-window_*.deb $(BUILD_DEB)/pisko*.deb
+	rm -f pisko_*.deb pisko-window_*.deb pisko*-dbgsym_*.ddeb $(BUILD_DEB)/pisko*.deb $(BUILD_DEB)/pisko*.ddeb
 	cd $(BUILD_DEB) && cpack -G DEB
-	cp $(BUILD_DEB)/pisko_*.deb $(BUILD_DEB)/pisko-window_*.deb .
+	tools/mend_dbgsym.sh $(BUILD_DEB)/pisko*-dbgsym_*.ddeb
+	cp $(BUILD_DEB)/pisko_*.deb $(BUILD_DEB)/pisko-window_*.deb $(BUILD_DEB)/pisko*-dbgsym_*.ddeb .
 	@for d in pisko_*.deb pisko-window_*.deb; do echo "== $$d"; dpkg-deb -f $$d Package Depends Recommends Suggests; done
-	lintian --info --pedantic --fail-on error,warning pisko_*.deb pisko-window_*.deb
+	lintian --info --pedantic --fail-on error,warning pisko_*.deb pisko-window_*.deb pisko*-dbgsym_*.ddeb
 
 # The README's pictures, made anew from the running program.
 screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt

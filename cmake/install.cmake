@@ -80,8 +80,10 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 2)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Stripped, as Debian ships them; the symbols stay in the build folder's binaries.
-set(CPACK_STRIP_FILES ON)
+# Stripped, as Debian ships them, with the symbols in a -dbgsym package of
+# each, found by the binaries' build IDs as Debian's own debug packages are
+# (CPack strips what it splits, so it is handed the binaries unstripped).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
