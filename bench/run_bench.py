@@ -97,10 +97,16 @@ def window_figures(window_binary):
                 before = now
             if w.poll() is not None:
                 return None
-            return {"rss": resident_kb(w.pid), "objects": shared_objects(w.pid)}
+            figures = {"rss": resident_kb(w.pid), "objects": shared_objects(w.pid)}
         finally:
             w.kill()
             w.wait()
+        # The first full frame: a scripted user takes its picture at the
+        # program's first wait for input, which comes after the frame is
+        # shown, and closes the window; the whole run, best of 10.
+        shot = os.path.join(d, "first.png")
+        figures["first_frame"] = best_time([window_binary, "--keys", f"shot:{shot} quit"], 10, env=env, cwd=d)
+        return figures if os.path.exists(shot) else None
     finally:
         server.kill()
         server.wait()
@@ -294,6 +300,8 @@ def report_window(binary):
         return
     print(f"resident memory idle at the menu bar, on Xvfb: {figures['rss'] / 1024:5.1f} MB")
     print(f"shared objects loaded idle at the menu bar, on Xvfb: {len(figures['objects'])}")
+    print(f"start to the first full frame in a window on Xvfb, its picture taken and the window closed, "
+          f"best of 10: {figures['first_frame'] * 1000:.1f} ms")
 
 
 def main():
