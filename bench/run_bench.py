@@ -192,9 +192,11 @@ def idle_after_sound(binary):
         return str(e)
 
 
-def best_time(argv, runs, env=None, cwd=None):
+def best_time(argv, runs, env=None, cwd=None, before=None):
     best = float("inf")
     for _ in range(runs):
+        if before:
+            before()
         t = time.perf_counter()
         subprocess.run(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         best = min(best, time.perf_counter() - t)
@@ -240,11 +242,22 @@ def export_figures(binary, unit, length):
     try:
         wav = f"{d}/out.wav"
         env = dict(os.environ, PISKO_AUDIO=f"wav:{wav}")
-        export = best_time([binary, export_text(length), str(unit), "800"], 5, env, d)
+        # Each run writes a new file, with no dirty pages of the run before
+        # it waiting to be written back: truncating a large cached file or
+        # being held up by writeback would measure the kernel, not the writer.
+        def fresh(path):
+            def clear():
+                if os.path.exists(path):
+                    os.remove(path)
+                os.sync()
+            return clear
+
+        export = best_time([binary, export_text(length), str(unit), "800"], 5, env, d, before=fresh(wav))
         size = os.path.getsize(wav)
         shutil.copy(wav, f"{d}/source.wav")
         os.remove(wav)
-        dd = best_time(["dd", f"if={d}/source.wav", f"of={d}/copy.wav", "bs=1M", "status=none"], 5)
+        dd = best_time(["dd", f"if={d}/source.wav", f"of={d}/copy.wav", "bs=1M", "status=none"], 5,
+                       before=fresh(f"{d}/copy.wav"))
         return export, dd, size
     finally:
         shutil.rmtree(d, ignore_errors=True)

@@ -12,6 +12,10 @@
 namespace pisko {
 
 namespace {
+// Writes go out a megabyte at a time, as a copy does: one huge write makes
+// the kernel take its cache pages in a form that costs more to set up.
+constexpr std::size_t kLargestWrite = 1 << 20;
+
 void put_u32(unsigned char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
