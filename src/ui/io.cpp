@@ -181,11 +181,10 @@ void tone_off(Io& io) {
 namespace {
 
 // A wait that takes no input is still cut short by what cannot wait for the
-// next look: a closed face, and on the command line, which has no keyboard
-// test, a break. Both end the tone at once.
-void wait_listening(Io& io, unsigned ms) {
+// next look: a closed face, and where asked (a sound on the command line,
+// which has no keyboard test) a break. Both end the tone at once.
+void wait_listening(Io& io, unsigned ms, bool breaks_here) {
     constexpr unsigned kSlice = 10;
-    const bool breaks_here = !io.interactive;
     while (ms > 0) {
         const unsigned slice = std::min(ms, kSlice);
         io.dev.speaker.delay_ms(static_cast<std::uint16_t>(slice));
@@ -216,7 +215,7 @@ void delay_ms(Io& io, std::uint16_t ms) {
     if (io.dev.display.is_open() && !(io.con.grid == io.shown_grid))
         ms = static_cast<std::uint16_t>(ms - io.dev.speaker.catch_up(ms));
     present(io);
-    if (listens_in_waits(io)) wait_listening(io, ms);
+    if (listens_in_waits(io)) wait_listening(io, ms, !io.interactive);
     else io.dev.speaker.delay_ms(ms);
 }
 
@@ -224,7 +223,9 @@ void sleep_s(Io& io, unsigned seconds) {
     mark_busy(io);
     io.input.busy();
     present(io);
-    if (io.dev.input.can_close()) wait_listening(io, seconds * 1000);
+    // No break is taken here, as in the speaker's own wait: it is the break
+    // handler that waits, and a break would reach no handler. A close ends it.
+    if (io.dev.input.can_close()) wait_listening(io, seconds * 1000, false);
     else io.dev.speaker.sleep_s(seconds);
 }
 

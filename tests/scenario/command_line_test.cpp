@@ -256,5 +256,22 @@ TEST(CommandLine, CtrlCDuringTheSoundStopsTheToneAtOnceAndEndsWithTheReproach) {
     EXPECT_EQ(s.fake.speaker.now_ms, 50u + 10000u);
 }
 
+// A second Ctrl-C while the reproach waits ends nothing sooner, on a face
+// that can be closed as on one that cannot: the ten seconds and the farewell.
+TEST(CommandLine, CtrlCDuringTheReproachIsNotTakenAgain) {
+    for (bool closable : {false, true}) {
+        Session s;
+        if (closable) s.fake.input.close_at(1000000);
+        s.fake.speaker.on_delay = [&](std::uint64_t now) {
+            if (now == 50 || now == 3000) s.fake.breaks.pending = true;
+        };
+        ProgramEnd end = s.run({"pisko", "EEEEEEEEEE"});
+        EXPECT_EQ(end.status, 0) << closable;
+        EXPECT_EQ(end.farewell, "") << closable;
+        EXPECT_EQ(s.fake.speaker.now_ms, 50u + 10000u) << closable;
+        EXPECT_TRUE(s.fake.out.text.ends_with("Stay beautiful!")) << closable;
+    }
+}
+
 }  // namespace
 }  // namespace pisko::test
