@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/keys.h"
+#include "base/utf8.h"
 #include "screens/common/disk_error_record.h"
 #include "screens/messages/message_box.h"
 #include "screens/messages/message_file.h"
@@ -40,36 +41,10 @@ void restore_browser_area(Context& ctx) { ctx.con.restore_rect(5, 3, 77, 21, ctx
 void set_browser_window(Console& con) { con.set_window(5, 3, 75, 20); }
 void set_list_window(Console& con) { con.set_window(7, 8, 73, 18); }
 
-// The length of the UTF-8 sequence that starts at i, or 0 when none does.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0) low = 0xA0;   // no overlong forms
-        if (b == 0xED) high = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0) low = 0x90;
-        if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
-    }
-    return n;
-}
-
 // A name from the file tree as the screen shows it, one cell per character:
-// printable ASCII as it is; a control byte, a character beyond ASCII or a byte
-// that begins no UTF-8 character becomes one "?", so nothing shows as mojibake,
-// moves the cursor or rings the bell.
+// printable ASCII as it is; a control byte, a character beyond ASCII or what
+// strict UTF-8 cannot read as one becomes one "?", so nothing shows as
+// mojibake, moves the cursor or rings the bell.
 std::string screen_name(std::string_view name) {
     std::string shown;
     for (std::size_t i = 0; i < name.size();) {
@@ -79,7 +54,7 @@ std::string screen_name(std::string_view name) {
             continue;
         }
         shown += '?';
-        i += std::max<std::size_t>(1, utf8_sequence(name, i));
+        next_code_point(name, i);  // past the character, or past what cannot be one
     }
     return shown;
 }
