@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -381,9 +382,12 @@ void Terminal::keep_cursor_style(int style) {
     char own[sizeof g_saved.own_shape];
     const int n = std::snprintf(own, sizeof own, "\x1b[%d q", style);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof own) return;
-    // A signal that gives the terminal back meanwhile sees no half-written text.
+    // A signal that gives the terminal back meanwhile sees no half-written
+    // text: the fences keep the compiler from moving the copy past the lengths.
     g_saved.own_shape_length = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::copy(own, own + n, g_saved.own_shape);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_saved.own_shape_length = n;
 }
 
