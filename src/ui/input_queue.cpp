@@ -22,9 +22,12 @@ void InputQueue::add(const std::vector<InputEvent>& events) {
         case InputEvent::Kind::wake: break;
         }
     }
-    // Clicks made meanwhile were never seen by a polled mouse: only where it
-    // is now, and what it holds, stands.
-    if (meanwhile && pointer_came && reports_.size() > 1) reports_.erase(reports_.begin(), reports_.end() - 1);
+    // Clicks made meanwhile were never seen by a polled mouse.
+    if (meanwhile && pointer_came) drop_unpolled_clicks();
+}
+
+void InputQueue::drop_unpolled_clicks() {
+    if (reports_.size() > 1) reports_.erase(reports_.begin(), reports_.end() - 1);
 }
 
 void InputQueue::add_report(const MouseReport& report) {
@@ -40,7 +43,7 @@ void InputQueue::add_report(const MouseReport& report) {
 
 bool InputQueue::key_test() {
     keys_tested_ = true;
-    if (!mouse_asked_ && reports_.size() > 1) reports_.erase(reports_.begin(), reports_.end() - 1);
+    if (!mouse_asked_) drop_unpolled_clicks();
     mouse_asked_before_ = mouse_asked_;
     mouse_asked_ = false;
     return !keys_.empty();

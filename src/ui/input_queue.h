@@ -47,13 +47,13 @@ public:
 
     // Input a state is about to take: a key, or a report while the state
     // polls the mouse.
-    bool has_unread() const { return !keys_.empty() || (!reports_.empty() && (mouse_asked_ || mouse_asked_before_)); }
+    bool has_unread() const { return !keys_.empty() || reports_for_state(); }
     // Input left for the state that is about to sleep: a key when it has
     // tested keys since the last sleep, a report when it polls the mouse. Two
     // keys, or a key and a report, come in one look, and a state's first look
     // may be of the other kind; a state that polls only the mouse still sleeps.
     bool unread_for_state() const {
-        return (!keys_.empty() && keys_tested_) || (!reports_.empty() && (mouse_asked_ || mouse_asked_before_));
+        return (!keys_.empty() && keys_tested_) || reports_for_state();
     }
 
     // True once per Ctrl-Break.
@@ -71,6 +71,11 @@ public:
 
 private:
     void add_report(const MouseReport& report);
+    // Reports wait for a state that polls the mouse.
+    bool reports_for_state() const { return !reports_.empty() && (mouse_asked_ || mouse_asked_before_); }
+    // The clicks nobody polled for go by: only where the mouse is now, and
+    // what it holds, stays.
+    void drop_unpolled_clicks();
 
     std::deque<std::uint16_t> keys_;
     std::deque<MouseReport> reports_;
