@@ -260,6 +260,12 @@ TEST(PosixFiles, ReplaceLeavesOldOrNewAndNothingElse) {
              t.hard_link("n", "m");
          },
          EFBIG, {"m 0640 user:user links=2 'old'", "n 0640 user:user links=2 'old'"}, false, false, 4},
+        {"hard link, no room for the copy of the old text: nothing written, no copy left",
+         [](const Tree& t) {
+             t.file("m", "old text", 0640);
+             t.hard_link("n", "m");
+         },
+         EFBIG, {"m 0640 user:user links=2 'old text'", "n 0640 user:user links=2 'old text'"}, false, false, 4},
         {"read-only directory, writable file: in place",
          [](const Tree& t) {
              t.file("m", "an older, longer text", 0640);
