@@ -135,6 +135,21 @@ private:
     int buttons_ = 0;
 };
 
+// Runs the program to its end with the user at the face: what was typed and
+// clicked there, what sounded and how it ended.
+Outcome run_to_the_end(FakeDevices& fake, UserAtTheFace& user, Display& display, bool fake_face = false) {
+    Context ctx(Devices{user, display, fake.speaker, fake.files, fake.out, fake.err, fake.random, fake.breaks});
+    // The fake face plays each act once the program has taken the last.
+    if (fake_face) fake.input.program = &ctx.input;
+    try {
+        user.outcome.status = run_pisko(ctx, {"pisko"}).status;
+    } catch (const ScriptExhausted&) {
+        user.outcome.status = -1;
+    }
+    user.outcome.tones = fake.speaker.tones();
+    return user.outcome;
+}
+
 // Runs the program on a face; perform does one act's strokes on it.
 Outcome run_on(FakeDevices& fake, InputDevice& face, Display& display, const Script& script,
                const std::function<void(const std::vector<Stroke>&)>& perform) {
@@ -151,14 +166,7 @@ Outcome run_on(FakeDevices& fake, InputDevice& face, Display& display, const Scr
             perform(script.while_sounding.strokes);
         }
     };
-    Context ctx(Devices{user, display, fake.speaker, fake.files, fake.out, fake.err, fake.random, fake.breaks});
-    try {
-        user.outcome.status = run_pisko(ctx, {"pisko"}).status;
-    } catch (const ScriptExhausted&) {
-        user.outcome.status = -1;
-    }
-    user.outcome.tones = fake.speaker.tones();
-    return user.outcome;
+    return run_to_the_end(fake, user, display);
 }
 
 Outcome on_the_fakes(const Script& script) {
@@ -176,15 +184,7 @@ Outcome on_the_fakes(const Script& script) {
     fake.input.at(script.while_sounding.at_ms, typed);
     // The fake plays the acts itself, each once the program has taken the last.
     UserAtTheFace user(fake.input, nullptr);
-    Context ctx(Devices{user, fake.display, fake.speaker, fake.files, fake.out, fake.err, fake.random, fake.breaks});
-    fake.input.program = &ctx.input;
-    try {
-        user.outcome.status = run_pisko(ctx, {"pisko"}).status;
-    } catch (const ScriptExhausted&) {
-        user.outcome.status = -1;
-    }
-    user.outcome.tones = fake.speaker.tones();
-    return user.outcome;
+    return run_to_the_end(fake, user, fake.display, /*fake_face=*/true);
 }
 
 // The real terminal on a pseudo-terminal: the user's bytes written to its
