@@ -12,10 +12,6 @@
 namespace pisko {
 
 namespace {
-// Writes go out a megabyte at a time, as a copy does: one huge write makes
-// the kernel take its cache pages in a form that costs more to set up.
-constexpr std::size_t kLargestWrite = 1 << 20;
-
 void put_u32(unsigned char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -24,7 +20,6 @@ void put_u16(unsigned char* p, std::uint16_t v) {
     p[1] = static_cast<unsigned char>(v >> 8);
 }
 
-constexpr std::uint64_t kMaxFrames = WavSpeaker::kMaxFrames;
 // Samples are written once this many are waiting (1 MB), or when the program
 // waits for the user, or at the end.
 constexpr std::size_t kBlockFrames = 1 << 19;
