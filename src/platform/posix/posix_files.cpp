@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pisko {
@@ -47,16 +48,33 @@ private:
     int fd_;
 };
 
-FileResult write_all(int fd, std::string_view contents) {
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+// Writes all of data at the offset, whatever the descriptor's position.
+FileResult write_all_at(int fd, const char* data, std::size_t size, off_t at) {
+    for (std::size_t done = 0; done < size;) {
+        ssize_t n = ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return {errno};
         if (n == 0) return {EIO};
         done += static_cast<std::size_t>(n);
     }
     return {};
+}
+
+FileResult write_all(int fd, std::string_view contents) { return write_all_at(fd, contents.data(), contents.size(), 0); }
+
+// Hands the descriptor's bytes from its start to take(piece, offset) piece by
+// piece, whatever the descriptor's position; stops at the first failure.
+template <class Take>
+FileResult read_all_at(int fd, Take&& take) {
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {errno};
+        if (n == 0) return {};
+        if (FileResult r = take(std::string_view(buffer, static_cast<std::size_t>(n)), at); !r.ok()) return r;
+        at += n;
+    }
 }
 
 // Data that has reached the disk; a file system that cannot sync has nothing to wait for.
@@ -317,31 +335,16 @@ FileResult replace_with_new(int dir, const std::string& name, const struct stat*
     return {};
 }
 
-FileResult write_all_at(int fd, const char* data, std::size_t size, off_t at) {
-    for (std::size_t done = 0; done < size;) {
-        ssize_t n = ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {errno};
-        if (n == 0) return {EIO};
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
 // Copies everything from the start of one descriptor to the start of
 // another, cuts the copy to length there and syncs it.
 FileResult copy_whole(int from, int to) {
-    char buffer[65536];
-    off_t at = 0;
-    for (;;) {
-        ssize_t n = ::pread(from, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {errno};
-        if (n == 0) break;
-        if (FileResult w = write_all_at(to, buffer, static_cast<std::size_t>(n), at); !w.ok()) return w;
-        at += n;
-    }
-    if (::ftruncate(to, at) != 0) return {errno};
+    off_t length = 0;
+    FileResult copied = read_all_at(from, [&](std::string_view piece, off_t at) {
+        length = at + static_cast<off_t>(piece.size());
+        return write_all_at(to, piece.data(), piece.size(), at);
+    });
+    if (!copied.ok()) return copied;
+    if (::ftruncate(to, length) != 0) return {errno};
     return sync(to);
 }
 
@@ -395,15 +398,10 @@ private:
         } catch (const std::exception&) {
             return {ENOMEM};
         }
-        char buffer[65536];
-        for (off_t at = 0;;) {
-            ssize_t n = ::pread(file, buffer, sizeof buffer, at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return {errno};
-            if (n == 0) return {};
-            bytes_.append(buffer, static_cast<std::size_t>(n));
-            at += n;
-        }
+        return read_all_at(file, [this](std::string_view piece, off_t) {
+            bytes_.append(piece);
+            return FileResult{};
+        });
     }
 
     int dir_;
