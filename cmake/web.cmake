@@ -41,13 +41,18 @@ set_target_properties(pisko PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PISKO_SITE})
 target_link_options(pisko_single PRIVATE -sSINGLE_FILE)
 
 set(PISKO_PAGE_TEMPLATE ${PROJECT_SOURCE_DIR}/src/platform/web/page/index.html)
-set(PISKO_PAGE_SCRIPT ${PROJECT_SOURCE_DIR}/src/platform/web/page/page.js)
+# The page's script, one file a job, joined in this order (page.js, which
+# starts them all, last).
+set(PISKO_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
+set(PISKO_PAGE_SCRIPTS screen.js sound.js input.js storage.js page.js)
+list(TRANSFORM PISKO_PAGE_SCRIPTS PREPEND ${PISKO_PAGE_DIR}/ OUTPUT_VARIABLE PISKO_PAGE_SCRIPT_FILES)
+string(REPLACE ";" "," PISKO_PAGE_SCRIPT "${PISKO_PAGE_SCRIPT_FILES}")
 add_custom_command(OUTPUT ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html
-  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_TEMPLATE} -DPAGE_SCRIPT=${PISKO_PAGE_SCRIPT}
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_TEMPLATE} -DPAGE_SCRIPTS=${PISKO_PAGE_SCRIPT}
           -DOUT=${PISKO_SITE}/index.html -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
-  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_TEMPLATE} -DPAGE_SCRIPT=${PISKO_PAGE_SCRIPT}
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_TEMPLATE} -DPAGE_SCRIPTS=${PISKO_PAGE_SCRIPT}
           -DPROGRAM=$<TARGET_FILE:pisko_single> -DOUT=${PISKO_SITE}/pisko.html -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
-  DEPENDS ${PISKO_PAGE_TEMPLATE} ${PISKO_PAGE_SCRIPT} pisko_single ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+  DEPENDS ${PISKO_PAGE_TEMPLATE} ${PISKO_PAGE_SCRIPT_FILES} pisko_single ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
   COMMENT "Writing the pages")
 # The service worker that keeps the page for use without a network.
 add_custom_command(OUTPUT ${PISKO_SITE}/sw.js

@@ -1,8 +1,14 @@
-# cmake -DTEMPLATE=index.html -DPAGE_SCRIPT=page.js [-DPROGRAM=pisko.js] -DOUT=page.html -P web_page.cmake
-# Writes a page from the template: the page's script in it, and the program
-# beside it (pisko.js) or, with PROGRAM, inside it as well.
+# cmake -DTEMPLATE=index.html -DPAGE_SCRIPTS=a.js,b.js [-DPROGRAM=pisko.js] -DOUT=page.html -P web_page.cmake
+# Writes a page from the template: the page's scripts in it, joined in the
+# order given, and the program beside it (pisko.js) or, with PROGRAM, inside
+# it as well.
 file(READ ${TEMPLATE} page)
-file(READ ${PAGE_SCRIPT} script)
+string(REPLACE "," ";" scripts "${PAGE_SCRIPTS}")
+set(script "")
+foreach(file ${scripts})
+  file(READ ${file} part)
+  string(APPEND script "${part}")
+endforeach()
 if(PROGRAM)
   file(READ ${PROGRAM} program)
   # Nothing inside a script element may close it.
