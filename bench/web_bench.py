@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-import browser_test  # noqa: E402  (the tests' browser and server)
+import page_harness  # noqa: E402  (the tests' browser and server)
 
 RUNS = 5
 IDLE_SECONDS = 5
@@ -79,7 +79,7 @@ def main():
         print(__doc__)
         return 2
     site_dir = os.path.abspath(sys.argv[1])
-    reason = browser_test.why_not_runnable(site_dir)
+    reason = page_harness.why_not_runnable(site_dir)
     if reason:
         print(f"web: figures skipped: {reason}")
         return 0
@@ -88,8 +88,8 @@ def main():
     from selenium.webdriver.common.keys import Keys
 
     work = tempfile.mkdtemp(prefix="pisko-web-bench-")
-    site = browser_test.Site(site_dir)
-    browser = browser_test.Browser(os.path.join(work, "profile"), work)
+    site = page_harness.Site(site_dir)
+    browser = page_harness.Browser(os.path.join(work, "profile"), work)
     try:
         first = []
         for _ in range(RUNS):

@@ -11,7 +11,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-import browser_test  # noqa: E402  (the tests' browser and server)
+import page_harness  # noqa: E402  (the tests' browser and server)
 
 # name, steps (the shot is taken after them), whether the page sounds
 PICTURES = [
@@ -25,14 +25,14 @@ PICTURES = [
 def main():
     site_dir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web/site")
     out = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "doc")
-    reason = browser_test.why_not_runnable(site_dir)
+    reason = page_harness.why_not_runnable(site_dir)
     if reason:
         print(f"web screenshots: {reason}")
         return 1
     os.makedirs(out, exist_ok=True)
     work = tempfile.mkdtemp(prefix="pisko-web-shots-")
-    site = browser_test.Site(site_dir)
-    browser = browser_test.Browser(os.path.join(work, "profile"), work, size="760,720")
+    site = page_harness.Site(site_dir)
+    browser = page_harness.Browser(os.path.join(work, "profile"), work, size="760,720")
     try:
         # A unit of 40 ms keeps the hangman word short.
         browser.open(site.url)
