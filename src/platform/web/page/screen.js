@@ -1,38 +1,104 @@
-// The screen: the 640 x 400 frame the program draws into, shown on the
-// canvas at a whole-number zoom, and the cell under a point of the page.
+// The screen: the 640 x 400 frame the program draws into, fitted to the
+// viewport, and the cell under a point of the page.
+//
+// The canvas holds exactly the device pixels it covers, so the browser never
+// scales it again. At a whole-number zoom each frame pixel is a square of
+// device pixels; otherwise the frame is first blown up by the next whole
+// number without smoothing and then smoothly brought down to the size shown,
+// so every frame pixel keeps the same width and only its edges blend.
 'use strict';
 function pageScreen(p, params) {
   var canvas = document.getElementById('screen');
+  var stage = document.getElementById('stage');
   var screen = canvas.getContext('2d', { alpha: false });
-  var frameCanvas = document.createElement('canvas');
-  frameCanvas.width = 640;
-  frameCanvas.height = 400;
+  function newCanvas(w, h) {
+    var c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    return c;
+  }
+  var frameCanvas = newCanvas(640, 400);
   var frame = frameCanvas.getContext('2d', { alpha: false });
-  var zoom = 1;
+  var zoom = 1;       // device pixels a frame pixel, not always whole
+  var blown = null;   // the frame blown up by a whole number, when zoom is not one
+  var blownZoom = 1;
 
   p.frame = frame;
   p.image = frame.createImageData(640, 400);
+  p.keysBox = null;  // the on-screen keys, which the screen makes room for
 
-  // The largest whole-number zoom of device pixels that fits the window.
+  // Where the keys go (under the screen or beside it) and how much room
+  // they take there, in CSS pixels.
+  function keysRoom(place) {
+    if (!p.keysBox || p.keysBox.hidden) return { w: 0, h: 0 };
+    stage.dataset.keys = place;
+    var r = p.keysBox.getBoundingClientRect(), gap = 6;
+    return place === 'under' ? { w: 0, h: r.height + gap } : { w: r.width + gap, h: 0 };
+  }
+
+  // The room the page has now: the visual viewport where the browser tells
+  // it, which shrinks when a phone's keyboard opens.
+  function room() {
+    var v = window.visualViewport;
+    var w = document.documentElement.clientWidth;
+    // Times its scale: a pinch's zoom is no change of room.
+    var h = v ? v.height * v.scale : window.innerHeight;
+    return { w: v ? Math.min(w, v.width * v.scale) : w, h: h };
+  }
+
   function fit() {
     var ratio = window.devicePixelRatio || 1;
+    var width, height, left = 0;
     if (params.bare) {
       zoom = Math.max(1, parseInt(params.scale, 10) || 1);
+      width = 640 * zoom;
+      height = 400 * zoom;
     } else {
-      var w = (document.documentElement.clientWidth - 16) * ratio;
-      var h = (window.innerHeight - 110) * ratio;
-      zoom = Math.max(1, Math.floor(Math.min(w / 640, h / 400)));
+      var r = room();
+      var best = null;
+      ['under', 'beside'].forEach(function (place) {
+        var k = keysRoom(place);
+        var z = Math.min((r.w - k.w) * ratio / 640, (r.h - k.h) * ratio / 400);
+        if (!best || z > best.z) best = { place: place, z: z };
+      });
+      // Whole device pixels, the frame's shape kept.
+      width = Math.max(64, Math.floor(640 * best.z));
+      height = Math.round(width * 400 / 640);
+      zoom = width / 640;
+      // Centred on a whole device pixel, so the picture is not moved by a
+      // fraction of one and blurred.
+      var used = width / ratio + (best.place === 'beside' ? keysRoom('beside').w : 0);
+      left = Math.max(0, Math.round((r.w - used) / 2 * ratio) / ratio);
+      if (p.keysBox && !p.keysBox.hidden) stage.dataset.keys = best.place;
     }
-    canvas.width = 640 * zoom;
-    canvas.height = 400 * zoom;
-    canvas.style.width = 640 * zoom / ratio + 'px';
-    canvas.style.height = 400 * zoom / ratio + 'px';
+    canvas.style.marginLeft = left + 'px';
+    canvas.width = width;
+    canvas.height = height;
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    if (zoom === Math.floor(zoom)) {
+      blown = null;
+    } else {
+      blownZoom = Math.ceil(zoom);
+      blown = newCanvas(640 * blownZoom, 400 * blownZoom);
+    }
     p.show(0, 0, 640, 400);
   }
 
   p.show = function (x, y, w, h) {
-    screen.imageSmoothingEnabled = false;
-    screen.drawImage(frameCanvas, x, y, w, h, x * zoom, y * zoom, w * zoom, h * zoom);
+    if (!blown) {
+      screen.imageSmoothingEnabled = false;
+      screen.drawImage(frameCanvas, x, y, w, h, x * zoom, y * zoom, w * zoom, h * zoom);
+    } else {
+      var b = blown.getContext('2d', { alpha: false });
+      b.imageSmoothingEnabled = false;
+      b.drawImage(frameCanvas, x, y, w, h, x * blownZoom, y * blownZoom, w * blownZoom, h * blownZoom);
+      // The smooth step is taken over the whole picture, so no edge of a
+      // part drawn alone shows.
+      screen.imageSmoothingEnabled = true;
+      screen.imageSmoothingQuality = 'low';
+      screen.drawImage(blown, 0, 0, canvas.width, canvas.height);
+    }
     p.lastDrawAt = performance.now();
     if (p.record) p.draws.push(p.lastDrawAt);
     if (p.firstFrameMs < 0 && w === 640 && h === 400) p.firstFrameMs = p.lastDrawAt;
@@ -41,8 +107,8 @@ function pageScreen(p, params) {
   // The frame's pixel under a point of the page, inside the frame.
   p.pixelAt = function (clientX, clientY) {
     var rect = canvas.getBoundingClientRect();
-    var x = Math.floor((clientX - rect.left) * canvas.width / rect.width / zoom);
-    var y = Math.floor((clientY - rect.top) * canvas.height / rect.height / zoom);
+    var x = Math.floor((clientX - rect.left) * 640 / rect.width);
+    var y = Math.floor((clientY - rect.top) * 400 / rect.height);
     return { x: Math.min(639, Math.max(0, x)), y: Math.min(399, Math.max(0, y)) };
   };
 
@@ -59,7 +125,17 @@ function pageScreen(p, params) {
     document.documentElement.dataset.shot = name;
   };
 
+  p.fit = fit;
   window.addEventListener('resize', fit);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+  // A change of the device pixel ratio (a browser's zoom, another monitor)
+  // fires no resize everywhere.
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    var q = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var again = function () { fit(); watchRatio(); };
+    if (q.addEventListener) q.addEventListener('change', again, { once: true });
+  })();
   fit();
   return canvas;
 }
