@@ -28,7 +28,7 @@ set(PISKO_WEB_LINK
   -O2 -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['pisko_js_wait','pisko_js_sleep','pisko_js_open_storage','pisko_js_sync_storage']"
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=['_main','_pisko_web_key','_malloc']" "-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8']"
+  "-sEXPORTED_FUNCTIONS=['_main','_pisko_web_key','_pisko_web_pointer','_malloc']" "-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8']"
   -lidbfs.js --js-library ${PISKO_JS_LIBRARY})
 
 foreach(variant pisko pisko_single)

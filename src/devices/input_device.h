@@ -25,7 +25,6 @@ struct InputEvent {
         wake,     // nothing to take, but look again: resized, continued after a stop
     };
     Kind kind = Kind::key;
-    std::int64_t at_ms = 0;  // when it came, on the source's clock (now_ms())
     std::uint16_t key = 0;
     MouseReport pointer{};
     bool operator==(const InputEvent&) const = default;

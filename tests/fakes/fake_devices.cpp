@@ -39,7 +39,6 @@ std::uint16_t FakeInput::read_key() {
 
 void FakeInput::deliver(const Event& e, std::vector<InputEvent>& events) {
     InputEvent in;
-    in.at_ms = now_ms();
     if (auto* k = std::get_if<std::uint16_t>(&e)) {
         if (on_read_key) on_read_key();
         in.kind = InputEvent::Kind::key;
@@ -56,7 +55,7 @@ void FakeInput::deliver(const Event& e, std::vector<InputEvent>& events) {
 void FakeInput::take(std::vector<InputEvent>& events) {
     if (close_requested() && !closed_) {
         closed_ = true;
-        events.push_back(InputEvent{InputEvent::Kind::close, now_ms()});
+        events.push_back(InputEvent{InputEvent::Kind::close});
     }
     // What the user typed meanwhile comes first; the program has it to take
     // before the user goes on.
@@ -72,7 +71,7 @@ void FakeInput::take(std::vector<InputEvent>& events) {
     if (auto* t = std::get_if<Together>(&step)) {
         for (const Event& e : t->events) deliver(e, events);
     } else if (std::holds_alternative<Close>(step)) {
-        events.push_back(InputEvent{InputEvent::Kind::close, now_ms()});
+        events.push_back(InputEvent{InputEvent::Kind::close});
     } else if (auto* k = std::get_if<std::uint16_t>(&step)) {
         deliver(*k, events);
     } else if (auto* m = std::get_if<MouseReport>(&step)) {

@@ -39,6 +39,8 @@ TEST(BrowserKeys, KeydownsGiveThePcValues) {
         {"Enter", "NumpadEnter", kNone, {Kind::key, key::enter}},
         {"Enter", "Enter", kCtrl, {Kind::key, 0x1C0A}},
         {"Backspace", "Backspace", kNone, {Kind::key, key::backspace}},
+        {"Backspace", "Backspace", kCtrl, {Kind::key, 0x0E7F}},
+        {" ", "Space", kAlt, {Kind::key, key::space}},
         {"Tab", "Tab", kNone, {Kind::key, key::tab}},
         {"Tab", "Tab", kShift, {Kind::key, key::shift_tab}},
         {"ArrowUp", "ArrowUp", kNone, {Kind::key, key::up}},
@@ -94,7 +96,7 @@ TEST(FaceScript, ReadsClicksWaitsShotsAndRefusesWhatItCannotRead) {
     EXPECT_EQ((*steps)[2].ms, 250);
     EXPECT_EQ((*steps)[3].file, "a.png");
     EXPECT_EQ((*steps)[4].kind, FaceStep::Kind::quit);
-    for (const char* bad : {"click:640,0", "click:1", "wait:x", "shot:", "alt+", "ab", "ctrl+\x7f"}) {
+    for (const char* bad : {"click:640,0", "click:1", "wait:x", "wait:-5", "shot:", "alt+", "ab", "ctrl+\x7f", "ctrl+f99"}) {
         EXPECT_FALSE(parse_face_script(bad, error)) << bad;
         EXPECT_NE(error.find("cannot read the step"), std::string::npos) << bad;
     }

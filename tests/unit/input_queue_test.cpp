@@ -11,9 +11,9 @@
 namespace pisko {
 namespace {
 
-InputEvent key(std::uint16_t k) { return InputEvent{InputEvent::Kind::key, 0, k}; }
+InputEvent key(std::uint16_t k) { return InputEvent{InputEvent::Kind::key, k}; }
 InputEvent at(int col, int row, int buttons) {
-    return InputEvent{InputEvent::Kind::pointer, 0, 0, MouseReport{col, row, buttons}};
+    return InputEvent{InputEvent::Kind::pointer, 0, MouseReport{col, row, buttons}};
 }
 const InputEvent kBreak{InputEvent::Kind::brk};
 

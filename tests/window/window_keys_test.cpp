@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/sdl_keys.h"
-#include "platform/window/window_script.h"
+#include "platform/text_mode/face_script.h"
 
 namespace pisko {
 namespace {
@@ -34,6 +34,9 @@ TEST(WindowKeys, KeyPressesGiveThePcValues) {
         {SDLK_KP_ENTER, 0, Kind::key, 0x1C0D},
         {SDLK_RETURN, KMOD_LCTRL, Kind::key, 0x1C0A},
         {SDLK_BACKSPACE, 0, Kind::key, 0x0E08},
+        {SDLK_BACKSPACE, KMOD_LCTRL, Kind::key, 0x0E7F},
+        {SDLK_BACKSPACE, KMOD_LALT, Kind::key, 0x0E00},
+        {SDLK_SPACE, 0, Kind::key, 0x3920},
         {SDLK_TAB, 0, Kind::key, 0x0F09},
         {SDLK_TAB, KMOD_LSHIFT, Kind::key, 0x0F00},
         {SDLK_UP, 0, Kind::key, 0x4800},
@@ -67,28 +70,30 @@ TEST(WindowKeys, TextGivesLettersAndCroatianLettersAsTheTerminalDoes) {
     EXPECT_EQ(pc_keys_for_text("€x\x01"), (std::vector<std::uint16_t>{0x2D78})) << "what no PC key gives is dropped";
 }
 
-TEST(WindowScript, ReadsStepsAndRefusesWhatItCannot) {
+TEST(WindowScript, KeyStepsBecomeTheKeysSdlGives) {
     std::string error;
-    auto steps = parse_script("  alt+a click:275,120 rclick:0,399 esc š D wait:40 shot:a.png quit ", error);
+    const auto steps = parse_face_script("alt+a esc š shift+D D space ctrl+space pgdn", error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 9u);
-    const auto& s = *steps;
-    EXPECT_EQ(s[0].sym, SDLK_a);
-    EXPECT_EQ(s[0].mod, KMOD_LALT);
-    EXPECT_EQ(s[0].text, "") << "Alt types nothing";
-    EXPECT_EQ((std::array{s[1].x, s[1].y, s[1].button}), (std::array{275, 120, 1}));
-    EXPECT_EQ(s[2].button, 3);
-    EXPECT_EQ(s[3].sym, SDLK_ESCAPE);
-    EXPECT_EQ(s[4].text, "š");
-    EXPECT_EQ(s[5].sym, SDLK_d);
-    EXPECT_EQ(s[5].mod, KMOD_LSHIFT);
-    EXPECT_EQ(s[5].text, "D");
-    EXPECT_EQ(s[6].ms, 40);
-    EXPECT_EQ(s[7].text, "a.png");
-    EXPECT_EQ(s[8].kind, ScriptStep::Kind::quit);
-    for (const char* bad : {"click:640,0", "click:1", "wait:-5", "shot:", "alt+", "hello", "ctrl+f99"}) {
-        EXPECT_FALSE(parse_script(bad, error)) << bad;
-        EXPECT_EQ(error, std::string("cannot read the step \"") + bad + "\"");
+    const struct {
+        SDL_Keycode sym;
+        Uint16 mod;
+        const char* text;
+    } expected[] = {
+        {SDLK_a, KMOD_LALT, ""},  // Alt types nothing
+        {SDLK_ESCAPE, KMOD_NONE, ""},
+        {static_cast<SDL_Keycode>(U'š'), KMOD_NONE, "š"},
+        {SDLK_d, KMOD_LSHIFT, "D"},
+        {SDLK_d, KMOD_LSHIFT, "D"},
+        {SDLK_SPACE, KMOD_NONE, " "},
+        {SDLK_SPACE, KMOD_LCTRL, ""},
+        {SDLK_PAGEDOWN, KMOD_NONE, ""},
+    };
+    ASSERT_EQ(steps->size(), std::size(expected));
+    for (std::size_t i = 0; i < steps->size(); ++i) {
+        const SdlStroke s = sdl_stroke_for((*steps)[i]);
+        EXPECT_EQ(s.sym, expected[i].sym) << "step " << i;
+        EXPECT_EQ(s.mod, expected[i].mod) << "step " << i;
+        EXPECT_EQ(s.text, expected[i].text) << "step " << i;
     }
 }
 

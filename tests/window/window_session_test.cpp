@@ -17,7 +17,7 @@ struct OffscreenWindow {
     explicit OffscreenWindow(std::string_view script, int scale = 1) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string error;
-        auto steps = parse_script(script, error);
+        auto steps = parse_face_script(script, error);
         EXPECT_TRUE(steps) << error;
         WindowOptions options;
         options.scale = scale;

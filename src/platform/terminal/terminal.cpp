@@ -483,10 +483,8 @@ bool Terminal::read_input(int wait_ms) {
 
 void Terminal::take_decoded(std::vector<InputEvent>& events) {
     const int top = std::max(0, (rows_ - kScreenRows) / 2), left = std::max(0, (cols_ - kScreenCols) / 2);
-    const std::int64_t at = steady_now_ms();
     while (auto in = decoder_.next()) {
         InputEvent e;
-        e.at_ms = at;
         switch (in->kind) {
         case TerminalInput::Kind::key:
             e.kind = InputEvent::Kind::key;
@@ -511,7 +509,7 @@ void Terminal::take_decoded(std::vector<InputEvent>& events) {
 void Terminal::take(std::vector<InputEvent>& events) {
     if (woke_) {
         woke_ = false;
-        events.push_back(InputEvent{InputEvent::Kind::wake, steady_now_ms()});
+        events.push_back(InputEvent{InputEvent::Kind::wake});
     }
     if (!open_) return;
     take_back_after_stop();

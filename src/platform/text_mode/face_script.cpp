@@ -29,9 +29,12 @@ bool parse_key(std::string_view word, FaceStep& step) {
         else if (word.size() > 6 && word.substr(0, 6) == "shift+") step.shift = true, word.remove_prefix(6);
         else break;
     }
-    step.key = std::string(word);
-    for (std::string_view name : kFaceKeyNames)
-        if (word == name) return step.named = true;
+    for (const ScriptKeyName& n : kScriptKeyNames) {
+        if (word != n.name) continue;
+        step.named = n.key;
+        return true;
+    }
+    step.character = std::string(word);
     const char32_t code = single_character(word);
     if (code >= 'A' && code <= 'Z') step.shift = true;
     return code >= 0x21 && code != 0x7F;

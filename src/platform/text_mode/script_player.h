@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text_mode/face_script.h"
+
 namespace pisko {
 
 // When the user of a scripted session acts, for every face that plays one:
@@ -13,11 +15,10 @@ namespace pisko {
 // the screen shows), or at once when a wait step is over (the moment has
 // come, sounding or not); a wait step is timed by the face's clock and a
 // picture is taken as soon as it is reached. The face only says how a step
-// is done. Step is a face's step type, with `kind` (`Kind::wait`,
-// `Kind::shot`, ...) and `ms`.
-template <class Step>
+// is done.
 class ScriptPlayer {
 public:
+    using Step = FaceStep;
     explicit ScriptPlayer(std::vector<Step> steps) : steps_(std::move(steps)) {}
 
     bool empty() const { return steps_.empty(); }

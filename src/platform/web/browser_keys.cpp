@@ -7,29 +7,29 @@ namespace pisko {
 
 namespace {
 
+// A browser's names for a key: the keydown's key and its code. The first row
+// of a key is the keydown a script's key step gives.
 struct Named {
-    std::string_view key;
+    std::string_view key, code;
     NamedKey named;
 };
 constexpr Named kNamedKeys[] = {
-    {"ArrowUp", NamedKey::up},     {"ArrowDown", NamedKey::down},    {"ArrowLeft", NamedKey::left},
-    {"ArrowRight", NamedKey::right}, {"Home", NamedKey::home},       {"End", NamedKey::end},
-    {"PageUp", NamedKey::page_up}, {"PageDown", NamedKey::page_down}, {"Insert", NamedKey::insert},
-    {"Delete", NamedKey::del},     {"F1", NamedKey::f1},             {"F2", NamedKey::f2},
-    {"F3", NamedKey::f3},          {"F4", NamedKey::f4},             {"F5", NamedKey::f5},
-    {"F6", NamedKey::f6},          {"F7", NamedKey::f7},             {"F8", NamedKey::f8},
-    {"F9", NamedKey::f9},          {"F10", NamedKey::f10},           {"F11", NamedKey::f11},
-    {"F12", NamedKey::f12},
+    {"ArrowUp", "ArrowUp", NamedKey::up},       {"ArrowDown", "ArrowDown", NamedKey::down},
+    {"ArrowLeft", "ArrowLeft", NamedKey::left}, {"ArrowRight", "ArrowRight", NamedKey::right},
+    {"Home", "Home", NamedKey::home},           {"End", "End", NamedKey::end},
+    {"PageUp", "PageUp", NamedKey::page_up},    {"PageDown", "PageDown", NamedKey::page_down},
+    {"Insert", "Insert", NamedKey::insert},     {"Delete", "Delete", NamedKey::del},
+    {"F1", "F1", NamedKey::f1},                 {"F2", "F2", NamedKey::f2},
+    {"F3", "F3", NamedKey::f3},                 {"F4", "F4", NamedKey::f4},
+    {"F5", "F5", NamedKey::f5},                 {"F6", "F6", NamedKey::f6},
+    {"F7", "F7", NamedKey::f7},                 {"F8", "F8", NamedKey::f8},
+    {"F9", "F9", NamedKey::f9},                 {"F10", "F10", NamedKey::f10},
+    {"F11", "F11", NamedKey::f11},              {"F12", "F12", NamedKey::f12},
+    {"Escape", "Escape", NamedKey::esc},        {"Esc", "Escape", NamedKey::esc},  // an older browser's name
+    {"Enter", "Enter", NamedKey::enter},        {"Backspace", "Backspace", NamedKey::backspace},
+    {"Tab", "Tab", NamedKey::tab},              {" ", "Space", NamedKey::space},
+    {"Pause", "Pause", NamedKey::pause},
 };
-
-// The byte a key with a control meaning stands for; -1 for other keys.
-int control_byte(std::string_view key) {
-    if (key == "Enter") return 0x0D;
-    if (key == "Escape" || key == "Esc") return 0x1B;
-    if (key == "Backspace") return 0x08;
-    if (key == "Tab") return 0x09;
-    return -1;
-}
 
 BrowserKey pc(std::uint16_t value) {
     if (value == 0) return {};
@@ -53,36 +53,20 @@ char physical_character(std::string_view code) {
     return 0;
 }
 
-struct StepName {
-    std::string_view step, key, code;
-};
-constexpr StepName kStepNames[] = {
-    {"esc", "Escape", "Escape"},        {"enter", "Enter", "Enter"},       {"tab", "Tab", "Tab"},
-    {"backspace", "Backspace", "Backspace"}, {"space", " ", "Space"},     {"up", "ArrowUp", "ArrowUp"},
-    {"down", "ArrowDown", "ArrowDown"}, {"left", "ArrowLeft", "ArrowLeft"}, {"right", "ArrowRight", "ArrowRight"},
-    {"home", "Home", "Home"},           {"end", "End", "End"},             {"pgup", "PageUp", "PageUp"},
-    {"pgdn", "PageDown", "PageDown"},   {"ins", "Insert", "Insert"},       {"del", "Delete", "Delete"},
-    {"pause", "Pause", "Pause"},        {"f1", "F1", "F1"},                {"f2", "F2", "F2"},
-    {"f3", "F3", "F3"},                 {"f4", "F4", "F4"},                {"f5", "F5", "F5"},
-    {"f6", "F6", "F6"},                 {"f7", "F7", "F7"},                {"f8", "F8", "F8"},
-    {"f9", "F9", "F9"},                 {"f10", "F10", "F10"},             {"f11", "F11", "F11"},
-    {"f12", "F12", "F12"},
-};
-
 }  // namespace
 
 BrowserKeyEvent browser_event_for(const FaceStep& step) {
     BrowserKeyEvent e;
     e.held = {step.shift, step.alt, step.ctrl, false};
     if (step.named) {
-        for (const StepName& n : kStepNames)
-            if (step.key == n.step) {
+        for (const Named& n : kNamedKeys)
+            if (n.named == *step.named && e.key.empty()) {
                 e.key = n.key;
                 e.code = n.code;
             }
         return e;
     }
-    e.key = step.key;
+    e.key = step.character;
     if (e.key.size() == 1) {
         char c = e.key[0];
         // Shift with a letter types the capital, as the keydown's key says.
@@ -104,25 +88,11 @@ BrowserKey browser_key(std::string_view key, std::string_view code, BrowserModif
         return {BrowserKey::Kind::break_key, 0};
     for (const Named& n : kNamedKeys)
         if (key == n.key) return pc(named_key(n.named, Modifiers{held.shift, alt, ctrl}));
-    if (const int byte = control_byte(key); byte >= 0) {
-        if (alt) return pc(alt_key(static_cast<std::uint8_t>(byte)));
-        if (ctrl && byte == 0x0D) return pc(plain_key(0x0A));
-        if (ctrl && byte == 0x08) return pc(0x0E7F);
-        if (held.shift && byte == 0x09) return pc(key::shift_tab);
-        return pc(plain_key(static_cast<std::uint8_t>(byte)));
-    }
     if (typed == 0) return {};  // a key that types nothing: Shift, Dead, CapsLock ...
     if (alt || ctrl) {
         // The key's character where it is ASCII, else the physical key's.
-        char c = typed > 0x20 && typed < 0x7F ? static_cast<char>(typed) : physical_character(code);
-        if (typed == U' ') c = ' ';
-        if (c == 0) return {};
-        if (alt) return pc(alt_key(static_cast<std::uint8_t>(c)));
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c >= 'a' && c <= 'z') return pc(plain_key(static_cast<std::uint8_t>(c - 0x60)));
-        if (c == '2') return pc(plain_key(0x00));
-        if (c == ' ') return pc(key::space);
-        return {};
+        const char c = typed > 0x20 && typed < 0x7F ? static_cast<char>(typed) : physical_character(code);
+        return c == 0 ? BrowserKey{} : pc(held_key(static_cast<std::uint8_t>(c), alt, ctrl));
     }
     if (typed < 0x20 || typed == 0x7F) return {};
     return pc(typed < 0x80 ? plain_key(static_cast<std::uint8_t>(typed)) : croatian_key(typed));

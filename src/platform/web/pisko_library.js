@@ -1,6 +1,6 @@
 // The page's side of the browser face: the canvas, the events, Web Audio and
 // the browser's storage. The program calls these through web_js.h; the page
-// (page.js) hands events in through Module.pisko.
+// (input.js) hands it keys and the pointer through its exports.
 mergeInto(LibraryManager.library, {
   // Copies a changed rectangle of the 640 x 400 frame (0xRRGGBB words) to
   // the screen canvas, zoomed by whole numbers without smoothing.
@@ -31,25 +31,12 @@ mergeInto(LibraryManager.library, {
     Module.pisko.bell();
   },
 
-  // The next event the page gathered: 0 none, 1 a key (out[0] its PC value),
-  // 2 a break, 3 the pointer (out[0..2] column, row, buttons); out[3] is
-  // when it came, in ms on the page's clock.
-  pisko_js_take_event: function (out) {
-    var e = Module.pisko.events.shift();
-    if (!e) return 0;
-    HEAP32[out >> 2] = e[1] | 0;
-    HEAP32[(out >> 2) + 1] = e[2] | 0;
-    HEAP32[(out >> 2) + 2] = e[3] | 0;
-    HEAP32[(out >> 2) + 3] = e[4] | 0;
-    return e[0];
-  },
-
-  // Sleeps until the page has an event, or ms have passed (ms < 0: no
-  // limit). No timer runs while it waits without a limit: the page sleeps.
+  // Sleeps until the page hands the program an event, or ms have passed
+  // (ms < 0: no limit). No timer runs while it waits without a limit: the
+  // page sleeps.
   pisko_js_wait: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
       var p = Module.pisko;
-      if (p.events.length) return wakeUp(0);
       var timer = null;
       p.wake = function () {
         p.wake = null;

@@ -9,57 +9,77 @@
 namespace pisko {
 
 namespace {
-// What pisko_js_take_event reports.
-enum PageEvent { kNone = 0, kKey = 1, kBreak = 2, kPointer = 3 };
-}  // namespace
 
-std::int64_t WebInput::now_ms() { return static_cast<std::int64_t>(emscripten_get_now()); }
-
-void WebInput::pointer(int col, int row, int buttons) {
-    pointer_ = MouseReport{col, row, buttons};
-    InputEvent e{InputEvent::Kind::pointer, now_ms()};
-    e.pointer = pointer_;
-    pending_.push_back(e);
+// What the page's handlers gave while the program ran or slept, for the
+// program's next look. The page calls in through the two functions below.
+struct PageEvents {
+    std::vector<InputEvent> events;
+    MouseReport pointer{};  // as the last report left it
+};
+PageEvents& page() {
+    static PageEvents p;
+    return p;
 }
 
-void WebInput::take_events() {
-    int e[4];
-    for (;;) {
-        const int kind = pisko_js_take_event(e);
-        if (kind == kNone) return;
-        InputEvent event;
-        event.at_ms = e[3];
-        if (kind == kKey) {
-            event.kind = InputEvent::Kind::key;
-            event.key = static_cast<std::uint16_t>(e[0]);
-        } else if (kind == kBreak) {
-            event.kind = InputEvent::Kind::brk;
-        } else if (kind == kPointer) {
-            event.kind = InputEvent::Kind::pointer;
-            event.pointer = pointer_ = MouseReport{e[0], e[1], e[2]};
-        } else {
-            event.kind = InputEvent::Kind::wake;
-        }
-        pending_.push_back(event);
+void push_key(const BrowserKey& k, std::vector<InputEvent>& to) {
+    if (k.kind == BrowserKey::Kind::break_key) to.push_back({InputEvent::Kind::brk});
+    if (k.kind == BrowserKey::Kind::key) {
+        InputEvent e{InputEvent::Kind::key};
+        e.key = k.value;
+        to.push_back(e);
     }
 }
 
+// The pointer at a cell; a report only when it changed.
+void push_pointer(const MouseReport& at) {
+    PageEvents& p = page();
+    if (at == p.pointer) return;
+    p.pointer = at;
+    InputEvent e{InputEvent::Kind::pointer};
+    e.pointer = at;
+    p.events.push_back(e);
+}
+
+}  // namespace
+
+}  // namespace pisko
+
+// Called by the page at each keydown, before it decides whether the browser
+// may act on the key: true when the key is the program's (a PC key or the
+// break), which then has it at its next look.
+extern "C" EMSCRIPTEN_KEEPALIVE int pisko_web_key(const char* key, const char* code, int shift, int alt, int ctrl,
+                                                  int alt_graph) {
+    using namespace pisko;
+    const BrowserKey k = browser_key(key, code, BrowserModifiers{shift != 0, alt != 0, ctrl != 0, alt_graph != 0});
+    push_key(k, page().events);
+    return k.kind != BrowserKey::Kind::none;
+}
+
+// Called by the page when the pointer moved or a button changed: the pixel of
+// the 640 x 400 screen it is over, and the buttons held (bit 0 left, bit 1 right).
+extern "C" EMSCRIPTEN_KEEPALIVE void pisko_web_pointer(int x, int y, int buttons) {
+    using namespace pisko;
+    push_pointer(MouseReport{x / kGlyphWidth + 1, y / kGlyphHeight + 1, buttons & 3});
+}
+
+namespace pisko {
+
+std::int64_t WebInput::now_ms() { return static_cast<std::int64_t>(emscripten_get_now()); }
+
 void WebInput::take(std::vector<InputEvent>& events) {
     advance_script(false);
-    take_events();
-    events.insert(events.end(), pending_.begin(), pending_.end());
-    pending_.clear();
+    std::vector<InputEvent>& came = page().events;
+    events.insert(events.end(), came.begin(), came.end());
+    came.clear();
 }
 
 void WebInput::wait(std::optional<std::int64_t> deadline_ms) {
     for (;;) {
-        take_events();
-        if (!pending_.empty()) return;
+        if (!page().events.empty()) return;
         const int script_ms = advance_script(true);
-        if (!pending_.empty()) return;
+        if (!page().events.empty()) return;
         pisko_js_wait(face_sleep_ms(script_ms, deadline_ms, now_ms()));
-        take_events();
-        if (!pending_.empty()) return;
+        if (!page().events.empty()) return;
         if (deadline_ms && now_ms() >= *deadline_ms) return;
     }
 }
@@ -77,25 +97,20 @@ int WebInput::advance_script(bool idle) {
 
 void WebInput::play(const FaceStep& s) {
     switch (s.kind) {
-        case FaceStep::Kind::quit: pending_.push_back({InputEvent::Kind::close, now_ms()}); break;
+        case FaceStep::Kind::quit: page().events.push_back({InputEvent::Kind::close}); break;
         case FaceStep::Kind::key: {
             const BrowserKeyEvent e = browser_event_for(s);
-            const BrowserKey k = browser_key(e.key, e.code, e.held);
-            if (k.kind == BrowserKey::Kind::break_key) pending_.push_back({InputEvent::Kind::brk, now_ms()});
-            if (k.kind == BrowserKey::Kind::key) {
-                InputEvent event{InputEvent::Kind::key, now_ms()};
-                event.key = k.value;
-                pending_.push_back(event);
-            }
+            push_key(browser_key(e.key, e.code, e.held), page().events);
             break;
         }
         case FaceStep::Kind::click: {
             // Moved there, pressed and released, as a hand at a mouse would.
             const int col = s.x / kGlyphWidth + 1, row = s.y / kGlyphHeight + 1;
             const int bit = s.button == 3 ? 2 : 1;
-            pointer(col, row, pointer_.buttons);
-            pointer(col, row, pointer_.buttons | bit);
-            pointer(col, row, pointer_.buttons & ~bit);
+            const int held = page().pointer.buttons;
+            push_pointer({col, row, held});
+            push_pointer({col, row, held | bit});
+            push_pointer({col, row, held & ~bit});
             break;
         }
         case FaceStep::Kind::shot: pisko_js_shot(s.file.c_str()); break;

@@ -23,17 +23,12 @@ public:
     void wait(std::optional<std::int64_t> deadline_ms) override;
 
 private:
-    void take_events();
     // Plays the script's next steps that are due; idle when the program waits.
     // Returns how long to wait for the next one, or -1.
     int advance_script(bool idle);
     void play(const FaceStep& step);
-    void pointer(int col, int row, int buttons);
 
-    std::vector<InputEvent> pending_;  // taken from the page, not yet by the program
-    MouseReport pointer_{};            // as the last report left it
-
-    ScriptPlayer<FaceStep> script_;
+    ScriptPlayer script_;
     bool script_done_ = false;  // the page was told the session has been played
 };
 

@@ -7,7 +7,6 @@ extern "C" {
 void pisko_js_draw(const std::uint32_t* pixels, int x, int y, int w, int h);
 void pisko_js_pointer_shown(int shown);
 void pisko_js_bell();
-int pisko_js_take_event(int* out);  // out: four ints
 int pisko_js_wait(int ms);
 int pisko_js_sleep(int ms);
 double pisko_js_audio_frame();

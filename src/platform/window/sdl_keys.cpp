@@ -11,6 +11,7 @@ struct Named {
     SDL_Keycode sym;
     NamedKey key;
 };
+// The first row of a key is the one a script's key step presses.
 constexpr Named kNamedKeys[] = {
     {SDLK_UP, NamedKey::up},           {SDLK_DOWN, NamedKey::down},         {SDLK_LEFT, NamedKey::left},
     {SDLK_RIGHT, NamedKey::right},     {SDLK_HOME, NamedKey::home},         {SDLK_END, NamedKey::end},
@@ -19,7 +20,9 @@ constexpr Named kNamedKeys[] = {
     {SDLK_F3, NamedKey::f3},           {SDLK_F4, NamedKey::f4},             {SDLK_F5, NamedKey::f5},
     {SDLK_F6, NamedKey::f6},           {SDLK_F7, NamedKey::f7},             {SDLK_F8, NamedKey::f8},
     {SDLK_F9, NamedKey::f9},           {SDLK_F10, NamedKey::f10},           {SDLK_F11, NamedKey::f11},
-    {SDLK_F12, NamedKey::f12},
+    {SDLK_F12, NamedKey::f12},         {SDLK_ESCAPE, NamedKey::esc},        {SDLK_RETURN, NamedKey::enter},
+    {SDLK_BACKSPACE, NamedKey::backspace}, {SDLK_TAB, NamedKey::tab},       {SDLK_SPACE, NamedKey::space},
+    {SDLK_PAUSE, NamedKey::pause},     {SDLK_KP_ENTER, NamedKey::enter},
     // The keypad without Num Lock.
     {SDLK_KP_8, NamedKey::up},         {SDLK_KP_2, NamedKey::down},         {SDLK_KP_4, NamedKey::left},
     {SDLK_KP_6, NamedKey::right},      {SDLK_KP_7, NamedKey::home},         {SDLK_KP_1, NamedKey::end},
@@ -34,18 +37,6 @@ bool is_keypad_digit(SDL_Keycode sym) {
 KeyPress key_press(std::uint16_t value) {
     if (value == 0) return {};
     return {KeyPress::Kind::key, value};
-}
-
-// The byte a key with a control meaning stands for.
-int control_byte(SDL_Keycode sym) {
-    switch (sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 0x0D;
-        case SDLK_ESCAPE: return 0x1B;
-        case SDLK_BACKSPACE: return 0x08;
-        case SDLK_TAB: return 0x09;
-        default: return -1;
-    }
 }
 
 }  // namespace
@@ -66,20 +57,28 @@ KeyPress pc_key_for(const SDL_Keysym& k) {
         if (is_keypad_digit(sym) && (k.mod & KMOD_NUM)) return {};
         return key_press(named_key(n.key, Modifiers{shift, alt, ctrl}));
     }
-    if (const int byte = control_byte(sym); byte >= 0) {
-        if (alt) return key_press(alt_key(static_cast<std::uint8_t>(byte)));
-        if (ctrl && byte == 0x0D) return key_press(plain_key(0x0A));
-        if (ctrl && byte == 0x08) return key_press(0x0E7F);
-        if (shift && byte == 0x09) return key_press(key::shift_tab);
-        return key_press(plain_key(static_cast<std::uint8_t>(byte)));
-    }
-    if (sym > 0x20 && sym < 0x7F) {
-        if (alt) return key_press(alt_key(static_cast<std::uint8_t>(sym)));
-        if (ctrl && sym >= 'a' && sym <= 'z') return key_press(plain_key(static_cast<std::uint8_t>(sym - 0x60)));
-        if (ctrl && sym == '2') return key_press(plain_key(0x00));
-    }
-    if (sym == SDLK_SPACE && alt) return key_press(alt_key(0x20));
+    if (sym > 0x20 && sym < 0x7F) return key_press(held_key(static_cast<std::uint8_t>(sym), alt, ctrl));
     return {};
+}
+
+SdlStroke sdl_stroke_for(const FaceStep& f) {
+    SdlStroke s;
+    if (f.alt) s.mod |= KMOD_LALT;
+    if (f.ctrl) s.mod |= KMOD_LCTRL;
+    if (f.shift) s.mod |= KMOD_LSHIFT;
+    const bool types = !f.alt && !f.ctrl;
+    if (f.named) {
+        for (const Named& n : kNamedKeys)
+            if (n.key == *f.named && s.sym == SDLK_UNKNOWN) s.sym = n.sym;
+        if (*f.named == NamedKey::space && types) s.text = " ";
+        return s;
+    }
+    std::size_t at = 0;
+    const char32_t code = next_code_point(f.character, at);
+    // The key's own symbol is the unshifted character, as SDL names keys.
+    s.sym = code >= 'A' && code <= 'Z' ? static_cast<SDL_Keycode>(code - 'A' + 'a') : static_cast<SDL_Keycode>(code);
+    if (types) s.text = f.character;
+    return s;
 }
 
 std::vector<std::uint16_t> pc_keys_for_text(std::string_view s) {

@@ -2,8 +2,12 @@
 #include <SDL2/SDL_keyboard.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/pc_keys.h"
+#include "platform/text_mode/face_script.h"
 
 namespace pisko {
 
@@ -22,6 +26,15 @@ struct KeyPress {
 // shifted characters are left to text input, so the desktop's layout (and
 // AltGr) decides them.
 KeyPress pc_key_for(const SDL_Keysym& key);
+
+// A scripted key step as SDL gives it: the key's symbol, what is held, and
+// the text it types, if any.
+struct SdlStroke {
+    SDL_Keycode sym = SDLK_UNKNOWN;
+    Uint16 mod = KMOD_NONE;
+    std::string text;
+};
+SdlStroke sdl_stroke_for(const FaceStep& step);
 
 // The PC keys of text typed into the window: ASCII and the Croatian letters;
 // characters the PC keyboard cannot give are dropped.

@@ -188,7 +188,6 @@ void SdlWindow::bell() {
 void SdlWindow::push(InputEvent::Kind kind, std::uint16_t key) {
     InputEvent e;
     e.kind = kind;
-    e.at_ms = now_ms();
     e.key = key;
     e.pointer = pointer_;
     pending_.push_back(e);
@@ -312,37 +311,39 @@ bool SdlWindow::close_requested() {
 }
 
 int SdlWindow::advance_script(bool idle) {
-    return script_.advance(now_ms(), idle, [this](const ScriptStep& s) { play_step(s); });
+    return script_.advance(now_ms(), idle, [this](const FaceStep& s) { play_step(s); });
 }
 
-void SdlWindow::play_step(const ScriptStep& s) {
+void SdlWindow::play_step(const FaceStep& s) {
     const Uint32 id = window_ ? SDL_GetWindowID(window_) : 0;
     SDL_Event e{};
     switch (s.kind) {
-        case ScriptStep::Kind::quit:
+        case FaceStep::Kind::quit:
             e.type = SDL_QUIT;
             SDL_PushEvent(&e);
             break;
-        case ScriptStep::Kind::key:
+        case FaceStep::Kind::key: {
+            const SdlStroke stroke = sdl_stroke_for(s);
             e.type = SDL_KEYDOWN;
             e.key.windowID = id;
             e.key.state = SDL_PRESSED;
-            e.key.keysym.sym = s.sym;
-            e.key.keysym.mod = s.mod;
-            e.key.keysym.scancode = SDL_GetScancodeFromKey(s.sym);
+            e.key.keysym.sym = stroke.sym;
+            e.key.keysym.mod = stroke.mod;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(stroke.sym);
             SDL_PushEvent(&e);
-            if (!s.text.empty()) {
+            if (!stroke.text.empty()) {
                 SDL_Event t{};
                 t.type = SDL_TEXTINPUT;
                 t.text.windowID = id;
-                std::strncpy(t.text.text, s.text.c_str(), sizeof t.text.text - 1);
+                std::strncpy(t.text.text, stroke.text.c_str(), sizeof t.text.text - 1);
                 SDL_PushEvent(&t);
             }
             e.type = SDL_KEYUP;
             e.key.state = SDL_RELEASED;
             SDL_PushEvent(&e);
             break;
-        case ScriptStep::Kind::click: {
+        }
+        case FaceStep::Kind::click: {
             // From the screen's pixel to the window's, as a pointer there would be.
             int w = kFrameWidth, h = kFrameHeight;
             if (window_) SDL_GetWindowSize(window_, &w, &h);
@@ -366,13 +367,13 @@ void SdlWindow::play_step(const ScriptStep& s) {
             SDL_PushEvent(&b);
             break;
         }
-        case ScriptStep::Kind::shot: {
+        case FaceStep::Kind::shot: {
             std::string error;
-            if (!write_png(s.text, renderer_.pixels(), kFrameWidth, kFrameHeight, error) && script_failure_.empty())
+            if (!write_png(s.file, renderer_.pixels(), kFrameWidth, kFrameHeight, error) && script_failure_.empty())
                 script_failure_ = error;
             break;
         }
-        case ScriptStep::Kind::wait: break;
+        case FaceStep::Kind::wait: break;
     }
 }
 

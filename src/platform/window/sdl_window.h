@@ -12,13 +12,13 @@
 #include "devices/input_device.h"
 #include "platform/text_mode/frame_renderer.h"
 #include "platform/text_mode/script_player.h"
-#include "platform/window/window_script.h"
+#include "platform/text_mode/face_script.h"
 
 namespace pisko {
 
 struct WindowOptions {
     int scale = 0;  // whole-number zoom; 0 picks the largest that fits the desktop
-    std::vector<ScriptStep> script;  // steps played into the window as the user's
+    std::vector<FaceStep> script;  // steps played into the window as the user's
 };
 
 // The PC text screen in a desktop window of its own: drawn pixel-exact at a
@@ -66,7 +66,7 @@ private:
     // Plays the script's steps that are due; idle when the program waits.
     // Returns how long to wait for the next one, or -1.
     int advance_script(bool idle);
-    void play_step(const ScriptStep& step);
+    void play_step(const FaceStep& step);
     void watch_wake_pipe();
 
     FrameRenderer renderer_;
@@ -86,7 +86,7 @@ private:
     char right_alt_sym_ = 0;
     bool fresh_ = false;       // the window shows nothing of the frame yet
 
-    ScriptPlayer<ScriptStep> script_;
+    ScriptPlayer script_;
     std::string script_failure_;
 };
 

@@ -6,18 +6,18 @@ namespace pisko {
 
 std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput& err) {
     std::string error;
-    auto steps = parse_script(request.script, error);
+    auto steps = parse_face_script(request.script, error);
     if (!steps) {
         err.write("pisko: --keys: " + error + "\n");
         return nullptr;
     }
     if (!request.screenshot.empty()) {
-        ScriptStep shot;
-        shot.kind = ScriptStep::Kind::shot;
-        shot.text = request.screenshot;
+        FaceStep shot;
+        shot.kind = FaceStep::Kind::shot;
+        shot.file = request.screenshot;
         steps->push_back(shot);
-        ScriptStep quit;
-        quit.kind = ScriptStep::Kind::quit;
+        FaceStep quit;
+        quit.kind = FaceStep::Kind::quit;
         steps->push_back(quit);
     }
     std::string font_error;

@@ -14,8 +14,7 @@ var Module = (function () {
 
   var p = {
     running: false,
-    events: [],
-    wake: null,
+    wake: null,  // while the program sleeps: wakes it
     keyText: 0,  // the program's memory for a key's two names
     script: params.keys || '',
     record: !!params.record,
