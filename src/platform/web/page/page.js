@@ -1,6 +1,6 @@
 // The page around the program: its address's settings, the object through
 // which the program's side (pisko_library.js) reaches each job of the page
-// (screen.js, input.js, sound.js, storage.js), and the farewell.
+// (screen.js, input.js, softkeys.js, sound.js, storage.js), and the farewell.
 'use strict';
 var Module = (function () {
   var params = {};
@@ -32,6 +32,7 @@ var Module = (function () {
   var canvas = pageScreen(p, params);
   pageSound(p);
   pageInput(p, canvas);
+  pageSoftKeys(p, canvas);
   pageStorage(p);
 
   p.scriptDone = function () { document.documentElement.dataset.script = 'done'; };
