@@ -35,6 +35,9 @@ public:
     virtual void close(std::string_view farewell) = 0;
     virtual void present(const ScreenView& view) = 0;
     virtual void bell() = 0;
+    // A short line shown beside the PC screen without changing it (a title),
+    // until it is replaced; empty takes it away.
+    virtual void show_note(std::string_view /*note*/) {}
 };
 
 }  // namespace pisko

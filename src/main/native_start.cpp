@@ -17,8 +17,10 @@ NativeStart::NativeStart(int argc, char** argv) : args(argv, argv + argc) {
     signal(SIGXFSZ, SIG_IGN);
 }
 
-std::unique_ptr<Speaker> make_native_speaker(NativeStart& start, Terminal& terminal) {
-    return make_speaker(std::getenv("PISKO_AUDIO"), start.err, [&terminal] { return terminal.is_open(); });
+std::unique_ptr<Speaker> make_native_speaker(NativeStart& start, Terminal& terminal, std::function<Display&()> face) {
+    return make_speaker(
+        std::getenv("PISKO_AUDIO"), start.err, [&terminal] { return terminal.is_open(); },
+        [&terminal, face](const std::string& note) { (face ? face() : terminal).show_note(note); });
 }
 
 void give_back_terminal(Terminal& terminal, const ProgramEnd& end, bool command_line, FdOutput& out) {

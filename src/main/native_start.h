@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,10 @@ public:
 
 // The sound device named by PISKO_AUDIO, opened when the first tone is due, so
 // a start that sounds nothing (the usage, --help, a refusal) touches none.
-std::unique_ptr<Speaker> make_native_speaker(NativeStart& start, Terminal& terminal);
+// When it cannot be opened, face() (the terminal unless given) shows so while
+// the program runs.
+std::unique_ptr<Speaker> make_native_speaker(NativeStart& start, Terminal& terminal,
+                                             std::function<Display&()> face = {});
 
 // The terminal given back after the program: its screen and modes on an
 // orderly end, a status-1 end and Ctrl-Break alike (signals and fatal errors

@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
     const bool command_line = args.size() >= 2;
 
     Terminal terminal;
-    std::unique_ptr<Speaker> speaker = make_native_speaker(start, terminal);
     std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<Speaker> speaker = make_native_speaker(
+        start, terminal, [&]() -> Display& { return window ? static_cast<Display&>(*window) : terminal; });
     if (!command_line) {
         window = make_window(window_request, start.err);
         if (!window) return 1;

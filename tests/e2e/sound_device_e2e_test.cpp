@@ -51,6 +51,40 @@ TEST_F(NoAlsaDevice, HelpAndVersionOpenNoSoundDevice) {
     EXPECT_NE(p.screen_text().find("zvucni uredaj se ne moze otvoriti"), std::string::npos);
 }
 
+// A speaker that cannot be opened: while the menu program runs silently the
+// terminal's title says so (the PC screen stays as it is), and the end gives
+// the title back and writes the line.
+TEST(SoundDeviceE2e, NoSoundIsShownInTheTitleWhileTheProgramRuns) {
+    PtyOptions options;
+    options.audio = "pcspkr:/nonexistent/speaker";
+    PtySession p(options);
+    ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
+    const std::string note = "\x1b]0;Pisko - PC zvucnik /nonexistent/speaker se ne moze otvoriti (";
+    EXPECT_EQ(p.output().find(note), std::string::npos) << "said before any sound";
+    p.send("\x1b"
+           "a");
+    ASSERT_TRUE(p.wait_for_text(25, " [\u25A0] Lista Morseovog koda")) << p.screen_text();
+    p.send("\x1b"
+           "e");  // E sounds, silently
+    ASSERT_TRUE(p.wait_until([&] { return p.output().find(note) != std::string::npos; })) << p.output();
+    const std::size_t shown = p.output().find(note);
+    EXPECT_NE(p.output().rfind("\x1b[22;0t", shown), std::string::npos) << "the own title not kept";
+    EXPECT_NE(p.output().find("nastavljam bez zvuka\x07", shown), std::string::npos);
+    EXPECT_EQ(p.screen_text().find("zvucnik"), std::string::npos) << "on the PC screen";
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_for_text(25, std::string(54, ' '))) << p.screen_text();
+    p.send("\x1b"
+           "k");
+    ASSERT_TRUE(p.wait_for_text(11, "Zaista zelite izlaz iz Pisko-a (d/n)?")) << p.screen_text();
+    p.send("d");
+    ASSERT_EQ(p.wait_exit(), 0);
+    const std::size_t given_back = p.output().find("\x1b]0;\x07\x1b[23;0t", shown);
+    ASSERT_NE(given_back, std::string::npos);
+    EXPECT_LT(given_back, p.output().rfind("\x1b[?1049l"));
+    EXPECT_NE(p.screen_text().find("pisko: PC zvucnik /nonexistent/speaker se ne moze otvoriti"), std::string::npos)
+        << p.screen_text();
+}
+
 TEST(SoundDeviceE2e, PcSpeakerGetsATonePerElement) {
     char name[] = "/tmp/pisko-pcspkr-e2e-XXXXXX";
     int fd = mkstemp(name);

@@ -203,6 +203,23 @@ TEST(TerminalE2e, TooSmallWindowIsAskedToGrow) {
     EXPECT_EQ(p.output().find("\x1b[8;25;80t", first + 1), std::string::npos) << "asked once only";
 }
 
+// The notice says how to leave, and its keys end the program at once, the
+// terminal given back, as an orderly end leaves it.
+TEST(TerminalE2e, TheKeysTheTooSmallNoticeNamesLeaveAtOnce) {
+    for (const char* key : {"q", "Q", "\x1b"}) {
+        SCOPED_TRACE(key);
+        PtyOptions options;
+        options.rows = 24;
+        PtySession p(options);
+        ASSERT_TRUE(p.wait_for_text(1, "Pisko treba terminal od barem 80 x 25")) << p.screen_text();
+        ASSERT_NE(p.screen_text().find("Izlaz: q ili Esc."), std::string::npos) << p.screen_text();
+        p.send(key);
+        EXPECT_EQ(p.wait_exit(), 0);
+        EXPECT_FALSE(p.alt_screen());
+        EXPECT_TRUE(p.cursor_visible());
+    }
+}
+
 // A run that never showed the cursor leaves its shape alone; one that set it
 // puts back the style the terminal answered at the start (libvterm's own is a
 // blinking block, 1), not a reset to the default.

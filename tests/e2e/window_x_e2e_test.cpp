@@ -45,7 +45,7 @@ protected:
         env_ = {"DISPLAY=" + x_.display(), "HOME=" + dir_, "PATH=/usr/bin:/bin",
                 "LSAN_OPTIONS=suppressions=" + dir_ + "/lsan.supp"};
         pisko_ = Child({"sh", "-c",
-                        "cd '" + dir_ + "' && PISKO_AUDIO='pcspkr:" + dir_ + "/tones' " PISKO_BINARY
+                        "cd '" + dir_ + "' && PISKO_AUDIO='" + audio() + "' " PISKO_BINARY
                         " --window --scale 1 2>'" + dir_ + "/err'; echo $? > '" + dir_ + "/status'"},
                        env_, "");
         const RunResult found = run_command({"xdotool", "search", "--sync", "--name", "^Pisko$"}, env_);
@@ -61,6 +61,7 @@ protected:
         if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
+    virtual std::string audio() const { return "pcspkr:" + dir_ + "/tones"; }
     bool xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         return run_command(args, env_).status == 0;
@@ -140,6 +141,27 @@ TEST_F(WindowOnX, ClosingTheWindowDuringALetterEndsAtOnce) {
     EXPECT_GT(heard.back().length_ms, 0) << "the tone was left on";
     EXPECT_LE(heard.size(), 5u);
     EXPECT_EQ(read(dir_ + "/pisko.cfg"), "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=100\n");
+}
+
+// A speaker that cannot be opened: the window's title says so while the
+// program goes on silently, and the line comes on standard error at the end.
+class WindowOnXWithoutSound : public WindowOnX {
+protected:
+    std::string audio() const override { return "pcspkr:/nonexistent/speaker"; }
+};
+
+TEST_F(WindowOnXWithoutSound, TheTitleSaysSo) {
+    auto title = [&] { return run_command({"xdotool", "getwindowname", window_}, env_).output; };
+    EXPECT_EQ(title(), "Pisko\n");
+    ASSERT_TRUE(xdotool({"key", "alt+a"}));
+    ASSERT_TRUE(xdotool({"key", "alt+e"}));
+    const std::string note = "Pisko - PC zvucnik /nonexistent/speaker se ne moze otvoriti (";
+    ASSERT_TRUE(wait_for([&] { return title().starts_with(note); }, 5s)) << title();
+    EXPECT_TRUE(title().ends_with("); nastavljam bez zvuka\n")) << title();
+    ASSERT_TRUE(xdotool({"key", "Escape", "alt+k", "d"}));
+    ASSERT_TRUE(wait_for([&] { return !read(dir_ + "/status").empty(); }, 5s)) << "still running";
+    EXPECT_EQ(read(dir_ + "/status"), "0\n");
+    EXPECT_TRUE(read(dir_ + "/err").starts_with("pisko: PC zvucnik /nonexistent/speaker")) << read(dir_ + "/err");
 }
 
 }  // namespace

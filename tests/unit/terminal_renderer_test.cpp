@@ -182,7 +182,7 @@ TEST(ScreenRenderer, SmallerTerminalShowsANoticeUntilResized) {
 TEST(ScreenRenderer, NoticeIsWrappedToTheWidth) {
     const std::string whole =
         "Pisko treba terminal od barem 80 x 25; ovaj je %c x %r. Povecajte prozor, npr. xterm -geometry 80x25, "
-        "ili u tmuxu ugasite statusnu liniju: tmux set status off.";
+        "ili u tmuxu ugasite statusnu liniju: tmux set status off. Izlaz: q ili Esc.";
     for (auto [rows, cols] : {std::pair{24, 80}, {20, 70}, {24, 30}, {24, 12}}) {
         ScreenRenderer r;
         r.resize(rows, cols);

@@ -1,11 +1,16 @@
 #include "platform/audio/lazy_speaker.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace pisko {
 
-LazySpeaker::LazySpeaker(Device device, TextOutput& err, std::function<bool()> screen_taken)
-    : device_(std::move(device)), err_(err), screen_taken_(std::move(screen_taken)) {}
+LazySpeaker::LazySpeaker(Device device, TextOutput& err, std::function<bool()> screen_taken,
+                         std::function<void(const std::string&)> going_silent)
+    : device_(std::move(device)),
+      err_(err),
+      screen_taken_(std::move(screen_taken)),
+      going_silent_(std::move(going_silent)) {}
 
 LazySpeaker::~LazySpeaker() {
     open_.reset();
@@ -19,6 +24,18 @@ void LazySpeaker::say(const std::string& line) {
         err_.write(line);
 }
 
+// The line for standard error, and the same as a note for the face while the
+// program runs: "Pisko - zvucni uredaj se ne moze otvoriti; nastavljam bez zvuka".
+void LazySpeaker::go_on_silently() {
+    const std::string& line = device_.notices.going_on;
+    say(line);
+    if (!going_silent_) return;
+    std::string_view note(line);
+    if (note.starts_with("pisko: ")) note.remove_prefix(7);
+    while (note.ends_with('\n')) note.remove_suffix(1);
+    going_silent_("Pisko - " + std::string(note));
+}
+
 void LazySpeaker::open_device() {
     if (tried_) return;
     tried_ = true;
@@ -28,7 +45,7 @@ void LazySpeaker::open_device() {
         if (required_)
             failure_ = device_.notices.ending;
         else
-            say(device_.notices.going_on);
+            go_on_silently();
         return;
     }
     while (kept_ms_ > 0) {

@@ -33,7 +33,10 @@ public:
     };
     // screen_taken tells whether standard error would write over the
     // program's screen now; a notice is then said once the screen is given back.
-    LazySpeaker(Device device, TextOutput& err, std::function<bool()> screen_taken);
+    // going_silent, when given, is told a short line to show where the user
+    // looks while the program goes on without sound.
+    LazySpeaker(Device device, TextOutput& err, std::function<bool()> screen_taken,
+                std::function<void(const std::string& note)> going_silent = {});
     ~LazySpeaker() override;
     LazySpeaker(const LazySpeaker&) = delete;
     LazySpeaker& operator=(const LazySpeaker&) = delete;
@@ -60,10 +63,12 @@ public:
 private:
     void open_device();
     void say(const std::string& line);
+    void go_on_silently();
 
     Device device_;
     TextOutput& err_;
     std::function<bool()> screen_taken_;
+    std::function<void(const std::string&)> going_silent_;
     std::unique_ptr<Speaker> open_;
     bool tried_ = false;
     bool required_ = false;       // a file that is the program's output

@@ -53,7 +53,8 @@ LazySpeaker::Device pc_speaker_device(std::string_view name) {
 
 }  // namespace
 
-std::unique_ptr<Speaker> make_speaker(const char* setting, TextOutput& err, std::function<bool()> screen_taken) {
+std::unique_ptr<Speaker> make_speaker(const char* setting, TextOutput& err, std::function<bool()> screen_taken,
+                                      std::function<void(const std::string&)> going_silent) {
     std::string_view name = setting ? setting : "alsa";
     if (name == "none") return std::make_unique<SilentSpeaker>();
     LazySpeaker::Device device;
@@ -69,7 +70,7 @@ std::unique_ptr<Speaker> make_speaker(const char* setting, TextOutput& err, std:
             device.warning = "pisko: PISKO_AUDIO=" + printable(name) +
                              " nije alsa, alsa:UREDAJ, pcspkr, wav:PUTANJA ni none; koristim alsa\n";
     }
-    return std::make_unique<LazySpeaker>(std::move(device), err, std::move(screen_taken));
+    return std::make_unique<LazySpeaker>(std::move(device), err, std::move(screen_taken), std::move(going_silent));
 }
 
 }  // namespace pisko

@@ -91,10 +91,11 @@ void ScreenRenderer::put_glyph(std::uint8_t ch, std::string& out) {
 }
 
 void ScreenRenderer::notice(std::string& out) {
-    char buf[200];
+    char buf[256];
     std::snprintf(buf, sizeof buf,
                   "Pisko treba terminal od barem %d x %d; ovaj je %d x %d. Povecajte prozor, npr. "
-                  "xterm -geometry %dx%d, ili u tmuxu ugasite statusnu liniju: tmux set status off.",
+                  "xterm -geometry %dx%d, ili u tmuxu ugasite statusnu liniju: tmux set status off. "
+                  "Izlaz: q ili Esc.",
                   kScreenCols, kScreenRows, cols_, rows_, kScreenCols, kScreenRows);
     reset();
     out += "\x1b[0m\x1b[2J\x1b[?25l";

@@ -29,6 +29,8 @@ public:
     // True once a frame has set the cursor's shape.
     bool cursor_shape_set() const { return shape_set_; }
     bool fits() const { return rows_ >= kScreenRows && cols_ >= kScreenCols; }
+    // Whether the terminal shows the notice instead of the grid.
+    bool notice_shown() const { return notice_shown_; }
 
     // Appends to out what turns the last frame into this one.
     void render(const ScreenView& view, std::string& out);

@@ -19,6 +19,7 @@
 #include <exception>
 #include <limits>
 
+#include "base/keys.h"
 #include "platform/posix_signals/stop_signal.h"
 #include "platform/posix_signals/wake_pipe.h"
 
@@ -58,6 +59,12 @@ constexpr long kLongestEscDelayMs = 10000;
 // How long after asking the terminal's answer is still told from typed keys.
 constexpr std::int64_t kLateReplyMs = 2000;
 
+// A note goes into the title (OSC 0): the terminal's own title is pushed
+// onto its title stack first, and at the end cleared and popped, so a
+// terminal without the stack is left with an empty title, not the note.
+constexpr char kSaveTitle[] = "\x1b[22;0t";
+constexpr char kGiveBackTitle[] = "\x1b]0;\x07\x1b[23;0t";
+
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kHideCursor[] = "\x1b[?25l";
 
@@ -68,6 +75,7 @@ struct SavedTerminal {
     int in_fd = -1, out_fd = -1;
     volatile sig_atomic_t active = 0;
     volatile sig_atomic_t shape_changed = 0;  // the cursor's shape was set
+    volatile sig_atomic_t title_set = 0;      // a note is in the title
     // The terminal's own cursor style, as it answered: CSI N SP q, or none.
     char own_shape[16] = {};
     volatile sig_atomic_t own_shape_length = 0;
@@ -126,6 +134,8 @@ void give_back() {
     int saved_errno = errno;
     if (g_saved.restore_modes) {
         write_raw(g_saved.out_fd, kGiveBackModes, sizeof kGiveBackModes - 1);
+        if (g_saved.title_set) write_raw(g_saved.out_fd, kGiveBackTitle, sizeof kGiveBackTitle - 1);
+        g_saved.title_set = 0;
         if (g_saved.shape_changed && g_saved.own_shape_length > 0)
             write_raw(g_saved.out_fd, g_saved.own_shape, static_cast<std::size_t>(g_saved.own_shape_length));
         else if (g_saved.shape_changed)
@@ -266,6 +276,12 @@ bool truecolor() {
     return c && (std::string_view(c) == "truecolor" || std::string_view(c) == "24bit");
 }
 
+// q, Q and Esc, the keys a user tries on a screen that says it cannot be shown.
+bool leaves_the_notice(std::uint16_t key) {
+    const auto ch = static_cast<std::uint8_t>(key & 0xFF);
+    return key == key::esc || ch == 'q' || ch == 'Q';
+}
+
 std::int64_t steady_now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -319,6 +335,7 @@ bool Terminal::open() {
     g_saved.original = original;
     g_saved.restore_modes = true;
     g_saved.shape_changed = 0;
+    g_saved.title_set = 0;
     g_saved.own_shape_length = 0;
     g_saved.in_fd = in_fd_;
     g_saved.out_fd = out_fd_;
@@ -413,6 +430,7 @@ void Terminal::take_back_after_stop() {
     // the window has now.
     renderer_.reset();
     g_resized = 1;
+    write_note();
 }
 
 void Terminal::follow_size() {
@@ -449,6 +467,29 @@ void Terminal::present(const ScreenView& view) {
 }
 
 void Terminal::bell() { write_all("\a"); }
+
+void Terminal::show_note(std::string_view note) {
+    // Only printable ASCII: a path in it must not end the title's sequence.
+    note_.clear();
+    for (char c : note) note_ += c >= 0x20 && c < 0x7F ? c : '?';
+    write_note();
+}
+
+void Terminal::write_note() {
+    if (!open_) return;
+    if (note_.empty()) {
+        if (g_saved.title_set) write_all(kGiveBackTitle);
+        g_saved.title_set = 0;
+        return;
+    }
+    // Marked first: a signal that gives the terminal back meanwhile pops at
+    // worst a title never pushed, which a terminal ignores.
+    if (!g_saved.title_set) {
+        g_saved.title_set = 1;
+        write_all(kSaveTitle);
+    }
+    write_all("\x1b]0;" + note_ + "\x07");
+}
 
 void Terminal::write_all(std::string_view bytes) { write_raw(out_fd_, bytes.data(), bytes.size()); }
 
@@ -487,7 +528,10 @@ void Terminal::take_decoded(std::vector<InputEvent>& events) {
         InputEvent e;
         switch (in->kind) {
         case TerminalInput::Kind::key:
-            e.kind = InputEvent::Kind::key;
+            // The notice stands where the screen would: the keys it names leave
+            // at once, as closing a window does.
+            e.kind = renderer_.notice_shown() && leaves_the_notice(in->key) ? InputEvent::Kind::close
+                                                                              : InputEvent::Kind::key;
             e.key = in->key;
             break;
         case TerminalInput::Kind::brk: e.kind = InputEvent::Kind::brk; break;

@@ -41,6 +41,8 @@ public:
     void close(std::string_view farewell) override;
     void present(const ScreenView& view) override;
     void bell() override;
+    // In the terminal's title, the terminal's own put back at the end.
+    void show_note(std::string_view note) override;
 
     std::int64_t now_ms() override;
     void take(std::vector<InputEvent>& events) override;
@@ -59,6 +61,7 @@ private:
     std::int64_t nudge_interval_ms() const;
     void follow_size();
     void take_back_after_stop();
+    void write_note();
     void write_all(std::string_view bytes);
     void write_frame(std::string_view bytes);
 
@@ -73,6 +76,7 @@ private:
     ScreenRenderer renderer_;
     int rows_ = kScreenRows, cols_ = kScreenCols;
     std::string frame_;
+    std::string note_;  // shown in the title while the terminal is taken
     termios raw_{};
 };
 

@@ -185,6 +185,10 @@ void SdlWindow::bell() {
     if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
 }
 
+void SdlWindow::show_note(std::string_view note) {
+    if (window_) SDL_SetWindowTitle(window_, note.empty() ? "Pisko" : std::string(note).c_str());
+}
+
 void SdlWindow::push(InputEvent::Kind kind, std::uint16_t key) {
     InputEvent e;
     e.kind = kind;

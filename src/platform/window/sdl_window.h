@@ -39,6 +39,8 @@ public:
     void close(std::string_view farewell) override;
     void present(const ScreenView& view) override;
     void bell() override;
+    // In the window's title.
+    void show_note(std::string_view note) override;
 
     std::int64_t now_ms() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
     void take(std::vector<InputEvent>& events) override;
