@@ -179,6 +179,26 @@ class BrowserFace(h.PageTest):
         self.browser.wait_for("Module.pisko && Module.pisko.firstFrameMs >= 0 && !document.documentElement.dataset.left")
         self.assertEqual(self.browser.js("return location.hash"), "")
 
+    def test_the_page_says_what_it_cannot_do(self):
+        # The site's index.html opened as a file cannot load its program: the
+        # page says so and links the page that opens alone.
+        driver = self.browser.driver
+        driver.get("file://" + os.path.join(h.SITE, "index.html"))
+        self.browser.wait_for("document.documentElement.dataset.status === 'cannot-load'")
+        hint = self.browser.js("return document.getElementById('hint').textContent")
+        self.assertIn("ne moze ucitati program (pisko.wasm)", hint)
+        self.assertEqual(self.browser.js("return document.querySelector('#hint a').getAttribute('href')"), "pisko.html")
+        self.assertFalse(self.browser.js("return document.getElementById('hint').hidden"))
+        self.assertTrue(self.browser.js("return document.getElementById('screen').hidden"))
+        # A browser without Web Audio: the hint says there is no sound, and
+        # the program runs.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": "delete window.AudioContext; delete window.webkitAudioContext;"})
+        self.browser.open(self.site.url + "#keys=alt+a")
+        self.browser.wait_for_script()
+        hint = self.browser.js("return document.getElementById('hint').textContent")
+        self.assertTrue(hint.startswith("Ovaj preglednik ne daje zvuk: Pisko radi bez zvuka. Izlaz: Alt+K"), hint)
+
 
 if __name__ == "__main__":
     sys.exit(h.main(__doc__))

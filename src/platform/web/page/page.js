@@ -57,6 +57,27 @@ var Module = (function () {
     location.reload();
   });
 
+  // Opened from a file, the page cannot load pisko.wasm beside it (a browser
+  // refuses a file page's requests, and the program's own failure is not
+  // told to the page): the page tries the same request, and where it is
+  // refused says so and names the page that opens alone.
+  function cannotLoad() {
+    canvas.hidden = true;
+    document.getElementById('files').hidden = true;
+    var hint = document.getElementById('hint');
+    var link = document.createElement('a');
+    link.href = 'pisko.html';
+    link.textContent = 'pisko.html';
+    hint.textContent = 'Otvorena kao datoteka, ova stranica ne moze ucitati program (pisko.wasm). Otvorite ';
+    hint.append(link, ' iz iste mape (u njoj je sve) ili mapu posluzite web-posluziteljem.');
+    document.documentElement.dataset.status = 'cannot-load';
+  }
+  if (location.protocol === 'file:') {
+    document.addEventListener('DOMContentLoaded', function () {
+      if (document.querySelector('script[src="pisko.js"]')) fetch('pisko.wasm').catch(cannotLoad);
+    });
+  }
+
   if (params.autoplay) p.startSound();
   // Served, the page keeps its files for use without a network; opened as
   // a file (pisko.html), it needs none.

@@ -2,14 +2,27 @@
 // browser allows no sooner), into which the program schedules its samples.
 'use strict';
 function pageSound(p) {
+  var Context = window.AudioContext || window.webkitAudioContext;
+  // Where the browser gives no sound, the hint says so instead of how to start it.
+  function sayNoSound() {
+    var hint = document.getElementById('hint');
+    hint.textContent = hint.textContent.replace(/^[^.]*\./, 'Ovaj preglednik ne daje zvuk: Pisko radi bez zvuka.');
+  }
+  if (!Context) sayNoSound();
+
   p.startSound = function () {
     if (!p.audio) {
-      var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       try {
         p.audio = new Context({ sampleRate: 48000, latencyHint: 'interactive' });
       } catch (e) {
-        p.audio = new Context();
+        try {
+          p.audio = new Context();
+        } catch (e2) {
+          Context = null;
+          sayNoSound();
+          return;
+        }
       }
     }
     if (p.audio.state === 'suspended') p.audio.resume();
