@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace pisko {
@@ -31,5 +32,9 @@ private:
 // The code point at s[at], at moved past it; kBadUtf8 for a malformed or cut
 // sequence, at moved past what cannot be one (at least one byte).
 char32_t next_code_point(std::string_view s, std::size_t& at);
+
+// Appends a code point of the Basic Multilingual Plane (every glyph of code
+// page 437 is one) as UTF-8.
+void append_utf8(char32_t cp, std::string& out);
 
 }  // namespace pisko

@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/pc_palette.h"
+#include "base/utf8.h"
 
 namespace pisko {
 
@@ -11,19 +12,6 @@ namespace {
 
 // PC colours count blue, green, red from bit 0; ANSI colours count red, green, blue.
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void append_utf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 

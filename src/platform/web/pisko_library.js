@@ -31,6 +31,11 @@ mergeInto(LibraryManager.library, {
     Module.pisko.bell();
   },
 
+  // The text of a row (1-25) of the screen, as UTF-8, when it changed.
+  pisko_js_row: function (row, text) {
+    Module.pisko.rowChanged(row, UTF8ToString(text));
+  },
+
   // Sleeps until the page hands the program an event, or ms have passed
   // (ms < 0: no limit). No timer runs while it waits without a limit: the
   // page sleeps.

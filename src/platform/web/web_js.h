@@ -7,6 +7,7 @@ extern "C" {
 void pisko_js_draw(const std::uint32_t* pixels, int x, int y, int w, int h);
 void pisko_js_pointer_shown(int shown);
 void pisko_js_bell();
+void pisko_js_row(int row, const char* text);  // a row's text changed (UTF-8)
 int pisko_js_wait(int ms);
 int pisko_js_sleep(int ms);
 double pisko_js_audio_frame();

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <string>
 #include <string_view>
 
 #include "devices/display.h"
@@ -22,7 +24,12 @@ public:
     void bell() override;
 
 private:
+    // Tells the page each row whose text changed, for its copy that a screen
+    // reader reads.
+    void tell_rows(const CellGrid& grid);
+
     FrameRenderer renderer_;
+    std::array<std::string, kScreenRows> rows_told_;
     bool open_ = false;
     int pointer_shown_ = -1;
 };

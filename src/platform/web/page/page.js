@@ -1,6 +1,7 @@
 // The page around the program: its address's settings, the object through
 // which the program's side (pisko_library.js) reaches each job of the page
-// (screen.js, input.js, softkeys.js, sound.js, storage.js), and the farewell.
+// (screen.js, input.js, softkeys.js, reader.js, sound.js, storage.js), and
+// the farewell.
 'use strict';
 var Module = (function () {
   var params = {};
@@ -33,6 +34,7 @@ var Module = (function () {
   pageSound(p);
   pageInput(p, canvas);
   pageSoftKeys(p, canvas);
+  pageReader(p, canvas);
   pageStorage(p);
 
   p.scriptDone = function () { document.documentElement.dataset.script = 'done'; };
@@ -41,7 +43,7 @@ var Module = (function () {
   // for a failure, whose box on the screen says what failed.
   p.leave = function (farewell, status) {
     p.running = false;
-    canvas.hidden = status === 0;
+    canvas.hidden = p.readerCopy.hidden = status === 0;
     document.documentElement.dataset.status = status;
     document.getElementById('hint').hidden = true;
     // The bell rang while the text was written; the page shows the text alone.

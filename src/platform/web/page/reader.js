@@ -1,0 +1,41 @@
+// The screen for a screen reader: the canvas is a picture to it, so the page
+// keeps a copy of the 25 rows' text, out of sight, in step with the screen,
+// and says the rows that changed (the status line, a box's text) politely,
+// once the screen has settled.
+'use strict';
+function pageReader(p, canvas) {
+  var copy = document.createElement('div');
+  copy.id = 'reader';
+  copy.className = 'unseen';
+  copy.setAttribute('role', 'document');
+  copy.setAttribute('aria-label', 'Tekst zaslona');
+  var rows = [];
+  for (var i = 0; i < 25; ++i) rows.push(copy.appendChild(document.createElement('div')));
+  var said = document.createElement('div');
+  said.id = 'said';
+  said.className = 'unseen';
+  said.setAttribute('aria-live', 'polite');
+  said.setAttribute('aria-atomic', 'true');
+  canvas.setAttribute('role', 'img');
+  canvas.setAttribute('aria-describedby', said.id);
+  canvas.parentNode.insertBefore(copy, canvas.nextSibling);
+  canvas.parentNode.insertBefore(said, copy.nextSibling);
+
+  var SETTLE_MS = 250;  // a burst of drawing is said once, as it ends
+  var changed = {}, timer = null;
+  function say() {
+    timer = null;
+    var lines = [];
+    // Row 1, the menu bar, changes only its colours.
+    for (var row = 2; row <= 25; ++row)
+      if (changed[row] && rows[row - 1].textContent.trim()) lines.push(rows[row - 1].textContent.trim());
+    changed = {};
+    if (lines.length) said.textContent = lines.join('\n');
+  }
+  p.rowChanged = function (row, text) {
+    rows[row - 1].textContent = text.replace(/\s+$/, '');
+    changed[row] = true;
+    if (timer === null) timer = setTimeout(say, SETTLE_MS);
+  };
+  p.readerCopy = copy;
+}

@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""The page on a phone and a tablet, in Chromium's mobile emulation (touch, a
+device pixel ratio, no keyboard but the one the page gives), and the page's
+copy of the screen for a screen reader.
+
+Usage: phone_test.py SITE_DIR PISKO PISKO_WINDOW [unittest arguments]
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import page_harness
+
+# Width, height (CSS pixels, portrait) and device pixel ratio.
+PHONES = [(360, 740, 3), (390, 844, 3), (412, 915, 2.625), (768, 1024, 2)]
+
+SCREEN_BOX = """
+const r = document.getElementById('screen').getBoundingClientRect();
+const c = document.getElementById('screen');
+const k = document.getElementById('keys').getBoundingClientRect();
+return {left: r.left, top: r.top, width: r.width, height: r.height, backing: [c.width, c.height],
+        keys: [k.left, k.top, k.right, k.bottom], shown: !document.getElementById('keys').hidden,
+        viewport: [document.documentElement.clientWidth, innerHeight], ratio: devicePixelRatio};
+"""
+
+# The rows of the page's copy of the screen, as a screen reader has them.
+ROWS = "Array.from(document.querySelectorAll('#reader > div'), d => d.textContent)"
+
+# How far the picture shown is from the frame drawn by a box filter: each
+# device pixel the mean of the frame's pixels under it. Returns the largest
+# difference of a colour channel.
+FROM_BOX_FILTER = """
+const screen = document.getElementById('screen');
+const w = screen.width, h = screen.height;
+const shown = screen.getContext('2d').getImageData(0, 0, w, h).data;
+const frame = Module.pisko.frame.getImageData(0, 0, 640, 400).data;
+const sx = 640 / w, sy = 400 / h;
+let most = 0;
+for (let y = 0; y < h; ++y) {
+  const y0 = y * sy, y1 = (y + 1) * sy;
+  for (let x = 0; x < w; ++x) {
+    const x0 = x * sx, x1 = (x + 1) * sx;
+    const sum = [0, 0, 0];
+    for (let fy = Math.floor(y0); fy < Math.min(y1, 400); ++fy) {
+      const wy = Math.min(fy + 1, y1) - Math.max(fy, y0);
+      for (let fx = Math.floor(x0); fx < Math.min(x1, 640); ++fx) {
+        const wx = Math.min(fx + 1, x1) - Math.max(fx, x0), at = (fy * 640 + fx) * 4;
+        for (let c = 0; c < 3; ++c) sum[c] += frame[at + c] * wx * wy;
+      }
+    }
+    const at = (y * w + x) * 4;
+    let worst = 0;
+    for (let c = 0; c < 3; ++c) worst = Math.max(worst, Math.abs(shown[at + c] - sum[c] / (sx * sy)));
+    most = Math.max(most, worst);
+  }
+}
+return {most: Math.round(most), size: [w, h]};
+"""
+
+
+def tmux_screen(binary, folder, keys, wanted, seconds=30):
+    """The terminal face's screen text (25 rows, trailing blanks cut) in a
+    tmux pane of 80 x 25 after keys (tmux key names, sent one by one), once
+    it equals wanted or the time is up."""
+    socket = "pisko-phone-%d" % os.getpid()
+    tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+    env = dict(os.environ, LANG="C.UTF-8", PISKO_AUDIO="none")
+    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-s", "t", binary],
+                   cwd=folder, env=env, check=True)
+    try:
+        def capture():
+            out = subprocess.run(tmux + ["capture-pane", "-t", "t", "-p"], env=env, capture_output=True,
+                                 text=True).stdout
+            return [line.rstrip() for line in out.split("\n")[:25]]
+        # The first frame, then each key once the screen has taken the last.
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and not capture()[0].strip():
+            time.sleep(0.05)
+        for key in keys:
+            before = capture()
+            subprocess.run(tmux + ["send-keys", "-t", "t", key], env=env, check=True)
+            while time.monotonic() < deadline and capture() == before:
+                time.sleep(0.05)
+        seen = capture()
+        while time.monotonic() < deadline and seen != wanted:
+            time.sleep(0.05)
+            seen = capture()
+        return seen
+    finally:
+        subprocess.run(tmux + ["kill-server"], env=env)
+
+
+class Phone(page_harness.PageTest):
+    def emulate(self, width, height, ratio, touch=True):
+        d = self.browser.driver
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": touch})
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
+
+    def box(self):
+        return self.browser.js(SCREEN_BOX)
+
+    def tap(self, x, y):
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.browser.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap_cell(self, col, row):
+        b = self.box()
+        self.tap(b["left"] + (col - 0.5) * b["width"] / 80, b["top"] + (row - 0.5) * b["height"] / 25)
+
+    def tap_key(self, name):
+        """A tap on one of the PC keys under (or beside) the screen."""
+        r = self.browser.js("const r = document.querySelector(`#keys [data-key='${arguments[0]}']`)"
+                            ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]", name)
+        self.tap(r[0], r[1])
+
+    def commit(self, text):
+        """Text the phone's keyboard commits."""
+        self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": text})
+
+    def compose(self, *stages):
+        """A word composed as a phone's keyboard does, shown stage by stage
+        and committed whole at the end."""
+        for s in stages:
+            self.browser.driver.execute_cdp_cmd("Input.imeSetComposition",
+                                                {"text": s, "selectionStart": len(s), "selectionEnd": len(s)})
+        self.commit(stages[-1])
+
+    def soft_enter(self):
+        for kind in ("keyDown", "keyUp"):
+            self.browser.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                "type": kind, "key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13})
+
+    def rows(self):
+        return self.browser.js("return " + ROWS)
+
+    def wait_for_text(self, text):
+        self.browser.wait_for(f"{ROWS}.some(r => r.includes({json.dumps(text)}))")
+
+    def wait_for_change(self, rows):
+        self.browser.wait_for(f"{ROWS}.join('\\n') !== {json.dumps(chr(10).join(rows))}")
+
+    def open_phone(self, width=390, height=844, ratio=3, fragment="nocache"):
+        self.emulate(width, height, ratio)
+        self.browser.open(self.site.url + "#" + fragment)
+        self.browser.wait_for("Module.pisko.running && Module.pisko.stored")
+
+    def test_the_screen_fills_the_viewport_in_portrait_and_landscape(self):
+        for w, h, ratio in PHONES:
+            for width, height in ((w, h), (h, w)):
+                with self.subTest(viewport=(width, height, ratio)):
+                    self.emulate(width, height, ratio)
+                    self.browser.open(self.site.url + "#nocache")
+                    b = self.box()
+                    # The side that limits it, at least 90 % filled; the
+                    # screen and its keys inside the viewport, side by side.
+                    self.assertGreaterEqual(max(b["width"] / width, b["height"] / height), 0.9, b)
+                    self.assertLessEqual(b["left"] + b["width"], width + 0.01, b)
+                    self.assertLessEqual(b["top"] + b["height"], height + 0.01, b)
+                    self.assertTrue(b["shown"], "the PC keys show on a touch screen")
+                    kl, kt, kr, kb = b["keys"]
+                    self.assertLessEqual(kr, width + 0.01, b)
+                    self.assertLessEqual(kb, height + 0.01, b)
+                    self.assertTrue(kt >= b["top"] + b["height"] or kl >= b["left"] + b["width"], b)
+                    # The canvas holds the device pixels it covers: the browser scales nothing.
+                    self.assertEqual(b["backing"], [round(b["width"] * ratio), round(b["height"] * ratio)], b)
+        # Turned, the page follows without a reload.
+        self.emulate(390, 844, 3)
+        self.browser.open(self.site.url + "#nocache")
+        self.emulate(844, 390, 3)
+        self.browser.wait_for("document.getElementById('screen').getBoundingClientRect().height > 350")
+
+    def test_whole_number_zooms_are_pixel_exact_and_others_sharp(self):
+        # 640 CSS pixels at a ratio of 2: each frame pixel 2 x 2 device
+        # pixels, exactly. 390 at 3 (1.83) and 412 at 2.625 (1.69): blown up
+        # to 2 and brought down, which stays within 48 of a box filter in
+        # every channel (41 seen); nearest-pixel scaling misses it by 109 to
+        # 127 (uneven columns), plain smoothing by 58 to 90 (blurred edges).
+        for (width, height, ratio), most in (((640, 900, 2), 0), ((390, 844, 3), 48), ((412, 915, 2.625), 48)):
+            with self.subTest(viewport=(width, height, ratio)):
+                self.emulate(width, height, ratio, touch=False)
+                self.browser.open(self.site.url + "#nocache&keys=alt+a")
+                self.browser.wait_for_script()
+                result = self.browser.js(FROM_BOX_FILTER)
+                self.assertLessEqual(result["most"], most, result)
+
+    def test_a_message_typed_with_the_soft_keyboard_alone_is_saved_as_the_terminal_writes_it(self):
+        self.open_phone()
+        self.tap_cell(30, 1)  # Datoteke
+        self.wait_for_text("Pisanje")
+        self.tap_key("enter")  # its first line: the editor
+        self.wait_for_text("<Enter> za kraj unosenja poruke")
+        self.tap_cell(40, 12)  # into the editor: the phone's keyboard rises
+        self.assertEqual(self.browser.js("return document.activeElement.id"), "typing")
+        self.commit("CQX")
+        self.tap_key("bs")
+        self.compose(" ", " D", " DE")
+        self.wait_for_text("CQ DE")
+        self.soft_enter()
+        self.tap_key("alt")
+        self.commit("p")  # Alt+P: save
+        self.commit("cq.msg")
+        self.tap_key("enter")
+        self.browser.wait_for("Array.from(document.getElementById('stored').options)"
+                              ".some(o => o.text === 'cq.msg')")
+        self.browser.choose("stored", "cq.msg")
+        self.browser.click("take")
+        page_bytes = self.browser.downloaded("cq.msg")
+
+        folder = os.path.join(self.work, "terminal")
+        os.mkdir(folder)
+        terminal = page_harness.terminal_session(page_harness.PISKO, folder,
+                                                 [b"\x1bd", b"\r", b"CQ DE", b"\r", b"\x1bp", b"cq.msg\r"], "cq.msg")
+        self.assertIsNotNone(terminal, "the terminal face saved no message")
+        self.assertEqual(page_bytes, terminal)
+
+    def test_the_hangman_is_played_to_the_end_by_taps_and_the_soft_keyboard(self):
+        self.open_phone(360, 740, 3)
+        self.tap_cell(50, 1)  # Quiz!!!
+        self.wait_for_text("Spremni?")
+        self.tap_cell(40, 12)
+        self.commit("x")  # any key starts
+        self.wait_for_text("<Enter> za izlazak.")
+        # Each guess is taken before the next: a hit shows its letter, a miss
+        # costs a life, until the game is won or lost.
+        for letter in "etaoinshrdlucmfwypvbgkqjxz":
+            before = self.rows()
+            self.commit(letter)
+            self.wait_for_change(before)
+            if any("Jos jednom(d/n)?" in r for r in self.rows()):
+                break
+        self.wait_for_text("Jos jednom(d/n)?")
+        self.commit("n")
+        self.browser.wait_for(f"!{ROWS}.some(r => r.includes('Zivota'))")
+
+    def test_the_ctrl_c_under_the_screen_is_the_break(self):
+        self.open_phone()
+        self.tap_key("brk")
+        self.wait_for_text("Za kaznu pricekaj 10 s.")
+
+    def test_the_readers_copy_equals_the_terminal_faces_screen(self):
+        # The chart (box lines, shades, the marker) and the info box.
+        for page_keys, terminal_keys in (("alt+a", ["M-a"]), ("alt+i", ["M-i"])):
+            with self.subTest(keys=page_keys):
+                self.browser.open(self.site.url + "#bare&keys=" + page_keys)
+                self.browser.wait_for_script()
+                rows = self.rows()
+                self.assertEqual(len(rows), 25)
+                folder = tempfile.mkdtemp(dir=self.work)
+                self.assertEqual(tmux_screen(page_harness.PISKO, folder, terminal_keys, rows), rows)
+        # What changed is said, politely: the status line among it.
+        said = self.browser.driver.find_element("id", "said")
+        self.assertEqual(said.get_attribute("aria-live"), "polite")
+        self.browser.wait_for("document.getElementById('said').textContent.length > 0")
+
+
+if __name__ == "__main__":
+    sys.exit(page_harness.main(__doc__))
