@@ -1,5 +1,4 @@
 #pragma once
-#include "devices/break_signal.h"
 #include "devices/display.h"
 #include "devices/file_system.h"
 #include "devices/input_device.h"
@@ -18,7 +17,6 @@ struct Devices {
     TextOutput& out;   // standard output
     TextOutput& err;   // standard error
     RandomSource& random;
-    BreakSignal& breaks;
 };
 
 }  // namespace pisko

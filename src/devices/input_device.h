@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace pisko {
@@ -30,33 +29,29 @@ struct InputEvent {
     bool operator==(const InputEvent&) const = default;
 };
 
-// A face's keyboard and pointer as a source of raw, timestamped events.
+// A face's keyboard and pointer, the user's close and the break as a source of
+// raw events, each in its place among the others:
 //
-//   loop:  take(events)            what came since the last take, oldest first
+//   loop:  take(events)   what came since the last take, oldest first
 //          ... the program runs its rules on them ...
-//          wait(deadline)          nothing for the program: sleep until more may have come
+//          wait()         nothing for the program: sleep until more may have come
 //
-// The time is the source's own monotonic clock in ms (a test's virtual clock
-// for a fake); the program passes deadlines on it and never reads the time
-// inside its rules.
+// The program's rules never read a clock: what it keeps of the events is
+// decided by what it did meanwhile (input_queue.h).
 class InputDevice {
 public:
     virtual ~InputDevice() = default;
 
-    // The clock the events are stamped with.
-    virtual std::int64_t now_ms() = 0;
     // Appends every event that has come since the last take, oldest first.
     // Does not sleep, except to finish a key whose bytes are still arriving
     // (a terminal's Esc is told from a sequence only by the gap after it).
     virtual void take(std::vector<InputEvent>& events) = 0;
-    // Sleeps until an event may have come (input, a signal that woke the
-    // program) or until deadline_ms on now_ms()'s clock, if one is given.
-    virtual void wait(std::optional<std::int64_t> deadline_ms) = 0;
-    // A face the user can close (a window) is asked between the slices of
-    // every sound and wait, which take no input otherwise: the close is
-    // answered at once, not after the letter. take() delivers it too.
+    // Sleeps until an event may have come (input, a signal that woke the program).
+    virtual void wait() = 0;
+    // A face the user can close (a window) is also looked at between the
+    // slices of every sound and wait, so that a close is answered at once,
+    // not after the letter.
     virtual bool can_close() const { return false; }
-    virtual bool close_requested() { return false; }
 };
 
 }  // namespace pisko

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/audio/make_speaker.h"
+#include "platform/posix_signals/interrupt_signal.h"
 #include "platform/terminal/terminfo.h"
 
 namespace pisko {
@@ -13,6 +14,7 @@ namespace pisko {
 NativeStart::StandardDescriptors::StandardDescriptors() { open_missing_standard_descriptors(); }
 
 NativeStart::NativeStart(int argc, char** argv) : args(argv, argv + argc) {
+    InterruptSignal::install();
     // A write over the file-size limit fails with EFBIG, which the file code reports.
     signal(SIGXFSZ, SIG_IGN);
 }

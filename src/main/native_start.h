@@ -13,8 +13,9 @@
 namespace pisko {
 
 // What both native programs start with, made in this order: descriptors 0, 1
-// and 2 open before anything else can take one, Ctrl-C a break from here on,
-// a write over the file-size limit an error that the file code reports.
+// and 2 open before anything else can take one, SIGINT a break from here on
+// (the face whose input the program reads hands it on), a write over the
+// file-size limit an error that the file code reports.
 class NativeStart {
     struct StandardDescriptors {
         StandardDescriptors();
@@ -23,7 +24,6 @@ class NativeStart {
 public:
     NativeStart(int argc, char** argv);
     std::vector<std::string> args;
-    SignalBreak breaks;
     FdOutput out{1};
     FdOutput err{2};
     PosixFiles files;

@@ -8,7 +8,6 @@
 #include "platform/posix/posix_files.h"
 #include "platform/text_mode/face_script.h"
 #include "platform/web/embedded_font.h"
-#include "platform/web/web_break.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_input.h"
 #include "platform/web/web_js.h"
@@ -44,7 +43,6 @@ int main() {
     if (pisko_js_open_storage(kHome) != 0) err.write("pisko: preglednik ne cuva datoteke ove stranice\n");
     if (chdir(kHome) != 0) err.write("pisko: nema mape za datoteke\n");
 
-    NoBreakSignal breaks;
     WebScreen screen(glyphs);
     WebInput input(std::move(*steps));
     WebSpeaker speaker;
@@ -52,7 +50,7 @@ int main() {
     WebFiles files(posix_files);
     CRandom random;
 
-    const Devices devices{input, screen, speaker, files, out, err, random, breaks};
+    const Devices devices{input, screen, speaker, files, out, err, random};
     return run_program(devices, {"pisko"}, [&screen](const ProgramEnd& end) {
         screen.leave(end.farewell, end.status);
         return std::string();

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     Display& display = window ? static_cast<Display&>(*window) : terminal;
     InputDevice& input = window ? static_cast<InputDevice&>(*window) : terminal;
 
-    const Devices devices{input, display, *speaker, start.files, start.out, start.err, start.random, start.breaks};
+    const Devices devices{input, display, *speaker, start.files, start.out, start.err, start.random};
     return run_program(devices, args, [&](const ProgramEnd& end) {
         std::string failure;
         if (window && window->is_open()) {

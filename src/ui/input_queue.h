@@ -37,7 +37,6 @@ public:
     // driver nobody asks, and only where the mouse is now, and what it holds,
     // is left for the next state that polls it.
     bool key_test();
-    bool has_key() const { return !keys_.empty(); }
     // The oldest key; 0 when there is none.
     std::uint16_t take_key();
 
@@ -45,9 +44,6 @@ public:
     std::optional<MouseReport> take_report();
     bool has_report() const { return !reports_.empty(); }
 
-    // Input a state is about to take: a key, or a report while the state
-    // polls the mouse.
-    bool has_unread() const { return !keys_.empty() || reports_for_state(); }
     // Input left for the state that is about to sleep: a key when it has
     // tested keys since the last sleep, a report when it polls the mouse. Two
     // keys, or a key and a report, come in one look, and a state's first look
@@ -60,7 +56,6 @@ public:
     bool take_break();
     // The user asked to close the face; it stays asked.
     bool close_requested() const { return close_; }
-    void request_close() { close_ = true; }
 
     // Something came since the program last slept that it has not looked at
     // yet: it looks once more before it sleeps.

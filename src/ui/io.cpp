@@ -20,11 +20,9 @@ void present(Io& io) {
 
 namespace {
 
-// What the face has delivered goes into the queue; a Ctrl-C from the
-// operating system (SIGINT) is a break like the one typed in the face.
+// What the face has delivered goes into the queue.
 void look(Io& io) {
     io.arrived.clear();
-    if (io.dev.breaks.take()) io.arrived.push_back(InputEvent{InputEvent::Kind::brk});
     io.dev.input.take(io.arrived);
     io.input.add(io.arrived);
 }
@@ -52,7 +50,7 @@ bool sleep_if_idle(Io& io) {
         present(io);
         io.dev.speaker.rest();
         // Input still queued for this state is taken before any sleep.
-        if (!io.input.arrived() && !io.input.unread_for_state()) io.dev.input.wait(std::nullopt);
+        if (!io.input.arrived() && !io.input.unread_for_state()) io.dev.input.wait();
         io.input.slept();
     }
     io.idle = true;
@@ -180,25 +178,29 @@ void tone_off(Io& io) {
 
 namespace {
 
-// A wait that takes no input is still cut short by what cannot wait for the
-// next look: a closed face, and where asked (a sound on the command line,
-// which has no keyboard test) a break. Both end the tone at once.
+// A wait that takes no input still looks at it between slices, for what
+// cannot wait for the next look: a closed face, and where asked (a sound on
+// the command line, which has no keyboard test) a break. Both end the tone
+// at once. What else came is kept as anything that came during a sound is
+// (the queue's rules), for the look after the wait.
 void wait_listening(Io& io, unsigned ms, bool breaks_here) {
     constexpr unsigned kSlice = 10;
     while (ms > 0) {
         const unsigned slice = std::min(ms, kSlice);
         io.dev.speaker.delay_ms(static_cast<std::uint16_t>(slice));
         ms -= slice;
-        if (io.dev.input.close_requested()) io.input.request_close();
+        io.input.busy();
+        look(io);
         if (io.input.close_requested()) {
             io.dev.speaker.tone_off();
             throw CloseRequested{};
         }
-        if (breaks_here && io.dev.breaks.take()) {
+        if (breaks_here && io.input.take_break()) {
             io.dev.speaker.tone_off();
             throw BreakRequested{};
         }
     }
+    io.input.busy();
 }
 
 bool listens_in_waits(Io& io) { return !io.interactive || io.dev.input.can_close(); }

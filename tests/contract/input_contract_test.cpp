@@ -106,19 +106,17 @@ struct Outcome {
 class UserAtTheFace : public InputDevice {
 public:
     UserAtTheFace(InputDevice& face, std::function<bool()> next_act) : face_(face), next_act_(std::move(next_act)) {}
-    std::int64_t now_ms() override { return face_.now_ms(); }
     void take(std::vector<InputEvent>& events) override {
         const std::size_t from = events.size();
         face_.take(events);
         for (std::size_t i = from; i < events.size(); ++i) note(events[i]);
     }
-    void wait(std::optional<std::int64_t> deadline) override {
+    void wait() override {
         // The user has done everything: the program would wait for ever.
         if (next_act_ && !next_act_()) throw ScriptExhausted{};
-        face_.wait(deadline);
+        face_.wait();
     }
     bool can_close() const override { return face_.can_close(); }
-    bool close_requested() override { return face_.close_requested(); }
 
     Outcome outcome;
 
@@ -137,10 +135,8 @@ private:
 
 // Runs the program to its end with the user at the face: what was typed and
 // clicked there, what sounded and how it ended.
-Outcome run_to_the_end(FakeDevices& fake, UserAtTheFace& user, Display& display, bool fake_face = false) {
-    Context ctx(Devices{user, display, fake.speaker, fake.files, fake.out, fake.err, fake.random, fake.breaks});
-    // The fake face plays each act once the program has taken the last.
-    if (fake_face) fake.input.program = &ctx.input;
+Outcome run_to_the_end(FakeDevices& fake, UserAtTheFace& user, Display& display) {
+    Context ctx(Devices{user, display, fake.speaker, fake.files, fake.out, fake.err, fake.random});
     try {
         user.outcome.status = run_pisko(ctx, {"pisko"}).status;
     } catch (const ScriptExhausted&) {
@@ -182,9 +178,9 @@ Outcome on_the_fakes(const Script& script) {
     std::vector<FakeInput::Event> typed;
     for (const Stroke& s : script.while_sounding.strokes) typed.push_back(s.pc_key);
     fake.input.at(script.while_sounding.at_ms, typed);
-    // The fake plays the acts itself, each once the program has taken the last.
+    // The fake plays the acts itself, each when the program waits.
     UserAtTheFace user(fake.input, nullptr);
-    return run_to_the_end(fake, user, fake.display, /*fake_face=*/true);
+    return run_to_the_end(fake, user, fake.display);
 }
 
 // The real terminal on a pseudo-terminal: the user's bytes written to its

@@ -28,8 +28,6 @@ void FakeInput::type(std::string_view text) {
     for (char c : text) key(static_cast<std::uint16_t>(scan_code_of(c) << 8 | static_cast<unsigned char>(c)));
 }
 
-bool FakeInput::empty() const { return script_.empty() && timed_.empty() && !(program && program->has_key()); }
-
 std::uint16_t FakeInput::read_key() {
     if (script_.empty() || !std::holds_alternative<std::uint16_t>(script_.front())) throw ScriptExhausted{};
     const std::uint16_t k = std::get<std::uint16_t>(script_.front());
@@ -43,30 +41,33 @@ void FakeInput::deliver(const Event& e, std::vector<InputEvent>& events) {
         if (on_read_key) on_read_key();
         in.kind = InputEvent::Kind::key;
         in.key = *k;
-    } else if (auto* m = std::get_if<MouseReport>(&e)) {
-        in.kind = InputEvent::Kind::pointer;
-        in.pointer = *m;
     } else {
-        return;
+        in.kind = InputEvent::Kind::pointer;
+        in.pointer = std::get<MouseReport>(e);
     }
     events.push_back(in);
 }
 
 void FakeInput::take(std::vector<InputEvent>& events) {
-    if (close_requested() && !closed_) {
+    if (interrupted_) {
+        interrupted_ = false;
+        events.push_back(InputEvent{InputEvent::Kind::brk});
+    }
+    if (close_at_ && now_ms() >= *close_at_ && !closed_) {
         closed_ = true;
         events.push_back(InputEvent{InputEvent::Kind::close});
     }
     // What the user typed meanwhile comes first; the program has it to take
     // before the user goes on.
-    if (!timed_.empty() && now_ms() >= static_cast<std::int64_t>(timed_.front().ms)) {
+    if (!timed_.empty() && now_ms() >= timed_.front().ms) {
         for (const Event& e : timed_.front().events) deliver(e, events);
         taken_since_wait_ = true;
         timed_.pop_front();
         return;
     }
-    if (program && program->has_unread()) return;  // the user waits for the program
+    if (!acting_) return;  // the user acts when the program waits for them
     if (script_.empty()) return;
+    acting_ = false;
     const Step& step = script_.front();
     if (auto* t = std::get_if<Together>(&step)) {
         for (const Event& e : t->events) deliver(e, events);
@@ -81,10 +82,11 @@ void FakeInput::take(std::vector<InputEvent>& events) {
     taken_since_wait_ = true;
 }
 
-void FakeInput::wait(std::optional<std::int64_t>) {
+void FakeInput::wait() {
     ++waits;
     if (!taken_since_wait_ || (script_.empty() && timed_.empty())) throw ScriptExhausted{};
     taken_since_wait_ = false;
+    acting_ = true;
 }
 
 void FakeSpeaker::tone_on(std::uint16_t frequency_hz) {

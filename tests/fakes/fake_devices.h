@@ -9,22 +9,21 @@
 #include <vector>
 
 #include "devices/devices.h"
-#include "ui/input_queue.h"
 
 namespace pisko {
 
 // Thrown by a fake when its script has run out: the session a test drives ends there.
 struct ScriptExhausted {};
 
-// A scripted user: keys, mouse reports and closes, each delivered as an event
-// at a look of the program, in script order. The user acts once the program
-// has taken what it was given (every key read, and every report by a state
-// that polls the mouse), as a person at the keyboard waits for the screen; what
-// the program keeps of it is the program's input queue's business alone.
+// A scripted user at a face: keys, mouse reports and closes, in script
+// order. As at a real face, the user acts when the program waits for them
+// (the screen stands still): each step comes at the look after a wait. What
+// the user does while the program is busy (typed while it sounds) comes at a
+// time on the virtual clock instead. What the program keeps of it all is the
+// program's input queue's business alone.
 class FakeInput : public InputDevice {
 public:
-    struct NoKey {};  // one look that finds nothing new
-    using Event = std::variant<std::uint16_t, MouseReport, NoKey>;
+    using Event = std::variant<std::uint16_t, MouseReport>;
 
     void key(std::uint16_t k) { script_.push_back(k); }
     void keys(std::initializer_list<std::uint16_t> ks) { for (auto k : ks) key(k); }
@@ -33,11 +32,13 @@ public:
     void mouse(int col, int row, int buttons = 0) { script_.push_back(MouseReport{col, row, buttons}); }
     // A mouse report at pixel position (x, y).
     void mouse_px(int x, int y, int buttons = 0) { mouse(x / 8 + 1, y / 8 + 1, buttons); }
-    // Looks that find nothing, in script order: the keyboard stays quiet
-    // while something runs between them (the characters of a sounding).
-    void no_key(int looks = 1) { for (int i = 0; i < looks; ++i) script_.push_back(NoKey{}); }
-    // Keys and reports that all come before one look, as typed and clicked
-    // while the program sounds.
+    // A click: the press and its release, which come together, as a quick
+    // hand's do while the program sounds what the press started.
+    void click(int col, int row, int button = 1) {
+        together({MouseReport{col, row, button}, MouseReport{col, row, 0}});
+    }
+    void click_px(int x, int y, int button = 1) { click(x / 8 + 1, y / 8 + 1, button); }
+    // Keys and reports that all come before one look, in one burst.
     void together(std::vector<Event> events) { script_.push_back(Together{std::move(events)}); }
     // Keys and reports that come at this time on the virtual clock, whatever
     // the program is doing then (typed while it sounds): taken by the first
@@ -48,25 +49,25 @@ public:
     // The face closed at this time on the virtual clock, whatever the
     // program is doing then.
     void close_at(std::uint64_t ms) { close_at_ = ms; }
+    // A Ctrl-C from outside the face (SIGINT), at the next look, whatever
+    // the program is doing then.
+    void interrupt() { interrupted_ = true; }
 
-    bool empty() const;
+    // Everything scripted has been done.
+    bool empty() const { return script_.empty() && timed_.empty(); }
     // The next scripted key, out of the script: for tests that build key lists.
     std::uint16_t read_key();
     // Called just before each key is handed to the program: a test looks at the screen there.
     std::function<void()> on_read_key;
-    // The clock the events are stamped with (the fake speaker's).
+    // The virtual clock (the fake speaker's).
     const std::uint64_t* clock = nullptr;
-    // The program's queue, so that the user acts when it has taken what it had.
-    const InputQueue* program = nullptr;
 
-    std::int64_t now_ms() override { return clock ? static_cast<std::int64_t>(*clock) : 0; }
     void take(std::vector<InputEvent>& events) override;
-    // The scripted input comes as the program looks: a wait returns at once,
-    // but one with nothing left to come, or nothing taken since the last
-    // wait, would sleep for ever.
-    void wait(std::optional<std::int64_t> deadline_ms) override;
+    // The user does the next step: a wait returns at once, but one with
+    // nothing left to come, or nothing taken since the last wait, would
+    // sleep for ever.
+    void wait() override;
     bool can_close() const override { return close_at_.has_value(); }
-    bool close_requested() override { return close_at_ && now_ms() >= static_cast<std::int64_t>(*close_at_); }
     int waits = 0;  // how often the program slept for input
 
 private:
@@ -74,8 +75,9 @@ private:
         std::vector<Event> events;
     };
     struct Close {};
-    using Step = std::variant<std::uint16_t, MouseReport, NoKey, Together, Close>;
+    using Step = std::variant<std::uint16_t, MouseReport, Together, Close>;
     void deliver(const Event& e, std::vector<InputEvent>& events);
+    std::uint64_t now_ms() const { return clock ? *clock : 0; }
 
     struct Timed {
         std::uint64_t ms;
@@ -86,6 +88,8 @@ private:
     bool taken_since_wait_ = true;
     std::optional<std::uint64_t> close_at_;
     bool closed_ = false;
+    bool interrupted_ = false;
+    bool acting_ = false;  // the program waited: the user does the next step
 };
 
 // One tone edge on the virtual clock: frequency 0 is silence.
@@ -171,16 +175,6 @@ private:
     unsigned state_ = 12345;
 };
 
-class FakeBreak : public BreakSignal {
-public:
-    bool take() override {
-        bool was = pending;
-        pending = false;
-        return was;
-    }
-    bool pending = false;
-};
-
 // An in-memory file tree with a current directory; any call can be made to fail.
 // A replace fails as the real one does: in a directory that can take a new
 // file the old one stays whole; where the file is overwritten in place, a
@@ -231,9 +225,8 @@ struct FakeDevices {
     FakeOutput out;
     FakeOutput err;
     FakeRandom random;
-    FakeBreak breaks;
 
-    Devices devices() { return Devices{input, display, speaker, files, out, err, random, breaks}; }
+    Devices devices() { return Devices{input, display, speaker, files, out, err, random}; }
 };
 
 }  // namespace pisko

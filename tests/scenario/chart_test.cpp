@@ -81,8 +81,7 @@ std::vector<CellCase> sounding_cells() {
 TEST(Chart, AltAOpensTheChartAndAClickOnKSoundsDashDotDash) {
     Session s;
     s.fake.input.key(key::alt_a);
-    s.fake.input.mouse(12, 14, 1);
-    s.fake.input.mouse(12, 14, 0);
+    s.fake.input.click(12, 14);
     EXPECT_EQ(s.run().status, -1);  // still in the chart when the script ran out
     std::uint64_t t = 0;
     EXPECT_EQ(s.fake.speaker.edges, edges_of("-.-", t));
@@ -134,8 +133,7 @@ TEST(Chart, LeftClickOnEachCellsFirstAndLastColumnSoundsItAndMovesTheMarker) {
             ChartSession s;
             s.ctx.text.buffer[0] = 'Q';
             s.ctx.text.length = 1;
-            s.fake.input.mouse_px((col - 1) * 8, (c.row - 1) * 8, 1);
-            s.fake.input.mouse_px((col - 1) * 8, (c.row - 1) * 8, 0);
+            s.fake.input.click_px((col - 1) * 8, (c.row - 1) * 8);
             std::vector<char> marker_cells_during_sound;
             s.fake.speaker.on_delay = [&](std::uint64_t) {
                 marker_cells_during_sound.push_back(static_cast<char>(s.cell_at_marker(5, 2).ch));
@@ -271,9 +269,9 @@ TEST(Chart, ClosingPutsTheScreenBackAndTheMarkerStaysForTheNextOpening) {
         std::pair<int, int> marker_after;
     };
     const CloseCase cases[] = {
-        {"right button", [](FakeInput& in) { in.mouse_px(400, 100, 2); in.mouse_px(400, 100, 0); }, {29, 7}},
+        {"right button", [](FakeInput& in) { in.click_px(400, 100, 2); }, {29, 7}},
         {"Esc", [](FakeInput& in) { in.key(key::esc); }, {29, 7}},
-        {"Izlaz", [](FakeInput& in) { in.mouse_px(112, 160, 1); in.mouse_px(112, 160, 0); }, {5, 19}},
+        {"Izlaz", [](FakeInput& in) { in.click_px(112, 160); }, {5, 19}},
         {"Page Down, Enter", [](FakeInput& in) { in.keys({key::page_down, key::enter}); }, {5, 19}},
     };
     for (const CloseCase& c : cases) {

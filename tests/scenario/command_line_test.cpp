@@ -246,7 +246,7 @@ TEST(CommandLine, CtrlCDuringTheSoundStopsTheToneAtOnceAndEndsWithTheReproach) {
     // A unit of 65535 ms: only a prompt break ends this in reasonable time.
     s.fake.files.add_file("/pisko.cfg", "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=-1");
     s.fake.speaker.on_delay = [&](std::uint64_t now) {
-        if (now == 50) s.fake.breaks.pending = true;
+        if (now == 50) s.fake.input.interrupt();
     };
     ProgramEnd end = s.run({"pisko", "E"});
     EXPECT_EQ(end.status, 0);
@@ -263,7 +263,7 @@ TEST(CommandLine, CtrlCDuringTheReproachIsNotTakenAgain) {
         Session s;
         if (closable) s.fake.input.close_at(1000000);
         s.fake.speaker.on_delay = [&](std::uint64_t now) {
-            if (now == 50 || now == 3000) s.fake.breaks.pending = true;
+            if (now == 50 || now == 3000) s.fake.input.interrupt();
         };
         ProgramEnd end = s.run({"pisko", "EEEEEEEEEE"});
         EXPECT_EQ(end.status, 0) << closable;

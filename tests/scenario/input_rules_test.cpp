@@ -13,7 +13,7 @@ TEST(InputRules, KeysTypedDuringASoundFillFifteenPlaces) {
     Session s;
     auto& in = s.fake.input;
     in.keys({key::alt_a, key::alt_digit('0')});
-    in.together(std::vector<FakeInput::Event>(20, key::alt('E')));
+    in.at(150, std::vector<FakeInput::Event>(20, key::alt('E')));
     EXPECT_EQ(s.run().status, -1);  // the script ends in the chart
     const std::vector<Tone> tones = s.fake.speaker.tones();
     ASSERT_EQ(tones.size(), 5u + 15u);
@@ -44,8 +44,7 @@ TEST(InputRules, ClickWhileTheButtonsPollSounds) {
     in.keys({key::alt_d, key::enter});
     in.type("e");
     in.key(key::enter);
-    in.mouse(25, 15, 1);
-    in.mouse(25, 15, 0);
+    in.click(25, 15);
     EXPECT_EQ(s.run().status, -1);
     EXPECT_EQ(s.fake.speaker.tones(), (std::vector<Tone>{{0, 100, 800}}));
 }
@@ -81,7 +80,7 @@ TEST(InputRules, ClosingWhileIdleEnds) {
 TEST(InputRules, ClosingDuringTheReproachEndsAtOnce) {
     Session s;
     s.fake.input.key(key::alt_i);
-    s.fake.breaks.pending = true;
+    s.fake.input.interrupt();
     s.fake.input.close_at(3000);
     const ProgramEnd end = s.run();
     EXPECT_EQ(end.status, 0);
@@ -95,7 +94,7 @@ TEST(InputRules, ABreakDuringASoundIsTakenAtTheNextKeyTest) {
     Session s;
     s.fake.input.keys({key::alt_a, key::alt_digit('0')});
     s.fake.speaker.on_delay = [&](std::uint64_t now) {
-        if (now == 300) s.fake.breaks.pending = true;
+        if (now == 300) s.fake.input.interrupt();
     };
     const ProgramEnd end = s.run();
     EXPECT_EQ(end.status, 0);

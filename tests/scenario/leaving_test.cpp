@@ -171,7 +171,7 @@ TEST(Leaving, CtrlBreakShowsTheReproachWaitsTenSecondsAndSavesNothing) {
     s.fake.input.key(key::alt_i);  // a box polls the keyboard when the break comes
     s.fake.input.on_read_key = [&] {
         s.ctx.params.frequency_hz = 600;
-        s.fake.breaks.pending = true;
+        s.fake.input.interrupt();
     };
     s.fake.input.key('x');
     ProgramEnd end = s.run();
@@ -228,7 +228,7 @@ TEST(Leaving, CtrlBreakInABoxWritesTheReproachFromTheBoxCornerToTheScreenEdge) {
             s.ctx.params.frequency_hz = 600;  // so that leaving asks whether to save
             // Taken at the key test that finds the key, before the state reads it.
             if (++read <= c.keys.size()) return;
-            s.fake.breaks.pending = true;
+            s.fake.input.interrupt();
             before = s.ctx.con.grid;
             polling = s.ctx.con.window();
         };

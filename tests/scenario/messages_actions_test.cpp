@@ -23,8 +23,6 @@ struct ButtonsSession : Session {
         ctx.memory.actions.focus = focus;
         fake.display.bells = 0;
     }
-    // The key tests between the characters of a sounding find nothing.
-    void quiet_while_sounding(int characters) { fake.input.no_key(characters); }
     std::string file(const std::string& path) const {
         auto it = fake.files.files.find(path);
         return it == fake.files.files.end() ? "<none>" : it->second;
@@ -174,7 +172,6 @@ TEST(MessageButtons, PointerFocusesOnAnyRowAndClicksCountOnRow15Only) {
 
 TEST(MessageSounding, SoundsEveryCharacterInRedAndReturnsToSignaliziraj) {
     ButtonsSession s("sos", Focus::pohrani);
-    s.quiet_while_sounding(3);
     std::vector<std::uint8_t> attrs_of_first;
     s.fake.speaker.on_delay = [&](std::uint64_t now) {
         if (now == 100) {
@@ -208,6 +205,7 @@ TEST(MessageSounding, EmptyMessageReturnsAtOnce) {
 TEST(MessageSounding, HeldButtonOnAnEmptyMessageWaitsForInput) {
     ButtonsSession s("");
     s.fake.input.mouse(25, 15, 1);
+    const int waits_before = s.fake.input.waits;
     Move move{State::message_actions};
     int steps = 0;
     while (auto next = s.step(move)) {
@@ -215,19 +213,13 @@ TEST(MessageSounding, HeldButtonOnAnEmptyMessageWaitsForInput) {
         if (++steps == 100) break;
     }
     EXPECT_LT(steps, 100);  // ended by the wait, its script having run out
-    EXPECT_EQ(s.fake.input.waits, 1);
+    EXPECT_EQ(s.fake.input.waits - waits_before, 2);  // for the press, then with the button held
 }
 
 // A key pressed while the first S sounds, at a virtual time inside it.
 struct StoppedSession : ButtonsSession {
     explicit StoppedSession(std::uint16_t key, std::uint64_t at_ms = 300) {
-        quiet_while_sounding(1);  // before the first character
-        fake.speaker.on_delay = [this, key, at_ms, pressed = false](std::uint64_t now) mutable {
-            if (!pressed && now >= at_ms) {
-                fake.input.key(key);
-                pressed = true;
-            }
-        };
+        fake.input.at(at_ms, {key});
         EXPECT_EQ(step({State::sound_message}), Move{State::message_actions});
     }
 };
@@ -242,7 +234,6 @@ TEST(MessageSounding, EscStopsBeforeTheNextCharacterAndCloses) {
 TEST(MessageSounding, EnterStartsAgainFromTheFirstCharacter) {
     StoppedSession s(key::enter);
     EXPECT_EQ(s.step({State::message_actions}), Move{State::sound_message});
-    s.quiet_while_sounding(3);
     EXPECT_EQ(s.step({State::sound_message}), Move{State::message_actions});
     auto expected = std::vector<Tone>(kSosTones.begin(), kSosTones.begin() + 3);
     for (const Tone& t : shifted(kSosTones, 900)) expected.push_back(t);

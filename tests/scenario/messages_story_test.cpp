@@ -12,7 +12,6 @@ TEST(MessagesStory, WriteSoundAndSaveAMessage) {
     in.keys({key::alt_d, key::enter});
     in.type("sos");
     in.keys({key::enter, key::enter});
-    in.no_key(3);  // nothing pressed while the three characters sound
     in.key(key::alt_p);
     in.type("sos.msg");
     in.keys({key::enter, key::esc});

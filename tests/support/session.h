@@ -16,7 +16,6 @@ namespace pisko::test {
 struct Session {
     FakeDevices fake;
     Context ctx{fake.devices()};
-    Session() { fake.input.program = &ctx.input; }
 
     // Runs start-up and the whole program; a session whose script runs out
     // ends with status -1.

@@ -81,8 +81,7 @@ TEST_F(PcSpeakerOnAFile, ATextSoundsWithTheEdgesOfTheTimingRules) {
     pisko::FakeDevices fake;
     {
         auto pc = speaker();
-        pisko::Context ctx(pisko::Devices{fake.input, fake.display, *pc, fake.files, fake.out, fake.err, fake.random,
-                                          fake.breaks});
+        pisko::Context ctx(pisko::Devices{fake.input, fake.display, *pc, fake.files, fake.out, fake.err, fake.random});
         ASSERT_EQ(pisko::run_pisko(ctx, args).status, 0);
         pc->finish();
         EXPECT_EQ(clock_->now_ms, reference.speaker.now_ms);

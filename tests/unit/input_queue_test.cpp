@@ -101,10 +101,7 @@ TEST(InputQueue, Rules) {
             case Step::sound: q.busy(); break;
             case Step::key_test: q.key_test(); break;
             case Step::read_keys:
-                while (q.has_key()) {
-                    q.take_key();
-                    ++read;
-                }
+                while (q.take_key() != 0) ++read;
                 break;
             case Step::poll:
                 while (auto r = q.take_report()) polled.push_back(*r);

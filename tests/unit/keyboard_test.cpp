@@ -26,9 +26,9 @@ TEST(Keyboard, AWholeKeyReadDropsTheHalfOfAnExtendedKeyLeftBehind) {
 TEST(Keyboard, APendingBreakIsTakenAtTheKeyTest) {
     Session s;
     s.fake.input.key(0x1E61);
-    s.fake.breaks.pending = true;
+    s.fake.input.interrupt();
     EXPECT_THROW(key_waiting(s.ctx), BreakRequested);
-    EXPECT_TRUE(key_waiting(s.ctx));  // taken once
+    EXPECT_EQ(read_key(s.ctx), 0x1E61);  // taken once
 }
 
 }  // namespace

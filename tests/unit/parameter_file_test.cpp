@@ -156,7 +156,7 @@ TEST(ParameterFile, CtrlCAtTheCommandLineErrorBoxLeavesTheReproachReadable) {
     Session s;
     s.fake.files.fault = [&](FakeFiles::Op op, const std::string&) {
         if (op != FakeFiles::Op::replace) return 0;
-        s.fake.breaks.pending = true;  // the user gives up at the box
+        s.fake.input.interrupt();  // the user gives up at the box
         return EROFS;
     };
     ProgramEnd end = s.run({"pisko", "E"});

@@ -28,7 +28,7 @@ struct LaggingSpeaker : FakeSpeaker {
 struct LaggingIo : testing::Test {
     FakeDevices fake;
     LaggingSpeaker speaker;
-    Io io{Devices{fake.input, fake.display, speaker, fake.files, fake.out, fake.err, fake.random, fake.breaks}};
+    Io io{Devices{fake.input, fake.display, speaker, fake.files, fake.out, fake.err, fake.random}};
     void SetUp() override {
         speaker.display = &fake.display;
         ASSERT_TRUE(fake.display.open());

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/posix/posix_devices.h"
+#include "platform/posix_signals/interrupt_signal.h"
 #include "platform/terminal/terminal.h"
 
 namespace pisko {
@@ -17,6 +17,7 @@ namespace {
 // the alarm, which fails the whole test program.
 struct PtyTerminal : ::testing::Test {
     void SetUp() override {
+        InterruptSignal::install();
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         terminal = std::make_unique<Terminal>(slave, slave);
         ASSERT_TRUE(terminal->open());
@@ -41,7 +42,6 @@ struct PtyTerminal : ::testing::Test {
         return k;
     }
 
-    SignalBreak breaks;
     int master = -1, slave = -1;
     std::unique_ptr<Terminal> terminal;
 };
@@ -51,33 +51,37 @@ using Kind = InputEvent::Kind;
 TEST_F(PtyTerminal, WaitEndsWhenAKeyComes) {
     EXPECT_TRUE(take().empty());
     type("x");
-    terminal->wait(std::nullopt);
+    terminal->wait();
     const auto events = take();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, Kind::key);
     EXPECT_EQ(events[0].key & 0xFF, 'x');
 }
 
-// A signal that came after the last look and before the wait still ends it.
+// A signal that came after the last look and before the wait still ends it;
+// SIGINT is the break.
 TEST_F(PtyTerminal, WaitEndsOnASignalThatCameJustBefore) {
-    for (int sig : {SIGWINCH, SIGINT, SIGCONT}) {
-        EXPECT_TRUE(take().empty()) << sig;
-        raise(sig);
-        terminal->wait(std::nullopt);
-        EXPECT_EQ(kinds(), std::vector<Kind>{Kind::wake}) << sig;
+    const struct {
+        int sig;
+        std::vector<Kind> taken;
+    } cases[] = {{SIGWINCH, {Kind::wake}}, {SIGINT, {Kind::wake, Kind::brk}}, {SIGCONT, {Kind::wake}}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(take().empty()) << c.sig;
+        raise(c.sig);
+        terminal->wait();
+        EXPECT_EQ(kinds(), c.taken) << c.sig;
     }
-    EXPECT_TRUE(breaks.take());
 }
 
 TEST_F(PtyTerminal, MouseReportEndsTheWaitAndIsNoKey) {
     type("\x1b[<35;10;5M");
-    terminal->wait(std::nullopt);
+    terminal->wait();
     const auto events = take();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, Kind::pointer);
     EXPECT_EQ(events[0].pointer, (MouseReport{10, 5, 0}));
     type("q");
-    terminal->wait(std::nullopt);
+    terminal->wait();
     EXPECT_EQ(kinds(), std::vector<Kind>{Kind::key});
 }
 
@@ -85,14 +89,14 @@ TEST_F(PtyTerminal, MouseReportEndsTheWaitAndIsNoKey) {
 // the keys around it are given on as they came.
 TEST_F(PtyTerminal, CtrlCIsABreakAmongTheKeys) {
     type("a\x03" "b");
-    terminal->wait(std::nullopt);
+    terminal->wait();
     EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::key, Kind::brk, Kind::key}));
 }
 
 // A lone Esc is settled by the look that finds it, after the Esc delay.
 TEST_F(PtyTerminal, ALoneEscIsAKeyAtTheLookThatFindsIt) {
     type("\x1b");
-    terminal->wait(std::nullopt);
+    terminal->wait();
     const auto events = take();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].key, 0x011B);

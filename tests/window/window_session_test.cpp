@@ -4,7 +4,9 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/posix_signals/wake_pipe.h"
+#include <csignal>
+
+#include "platform/posix_signals/interrupt_signal.h"
 #include "platform/window/png_file.h"
 #include "window/png_reading.h"
 #include "platform/window/sdl_window.h"
@@ -49,7 +51,7 @@ struct OffscreenWindow {
     std::vector<MouseReport> next_reports() {
         std::vector<MouseReport> out;
         while (out.empty()) {
-            window->wait(std::nullopt);
+            window->wait();
             for (const InputEvent& e : take())
                 if (e.kind == InputEvent::Kind::pointer) out.push_back(e.pointer);
         }
@@ -64,7 +66,7 @@ TEST(WindowSession, KeysComeThroughTheEventQueueWithoutWaiting) {
     ASSERT_TRUE(w.window);
     std::vector<std::uint16_t> keys;
     while (keys.size() < 4) {
-        w.window->wait(std::nullopt);
+        w.window->wait();
         for (std::uint16_t k : w.keys()) keys.push_back(k);
     }
     // Esc is a key at once: nothing waits to see whether a sequence follows.
@@ -141,19 +143,21 @@ TEST(WindowSession, TheScreenIsZoomedByWholeNumbersAndCentred) {
 TEST(WindowSession, ClosingTheWindowEndsTheProgram) {
     OffscreenWindow w("quit");
     ASSERT_TRUE(w.window);
-    w.window->wait(std::nullopt);
-    EXPECT_TRUE(w.window->close_requested());
+    w.window->wait();
     w.take();
     EXPECT_EQ(w.closes, 1);
 }
 
+// SIGINT (Ctrl-C on the terminal the window was started from) wakes the
+// wait and is a break among the window's events.
 TEST(WindowSession, ABreakFromASignalWakesTheWait) {
-    ASSERT_TRUE(WakePipe::open());
+    InterruptSignal::install();
     OffscreenWindow w("");
     ASSERT_TRUE(w.window);
-    WakePipe::notify();
-    w.window->wait(std::nullopt);  // returns: the wait ends on the wake-up
+    raise(SIGINT);
+    w.window->wait();  // returns: the wait ends on the wake-up
     EXPECT_TRUE(w.keys().empty());
+    EXPECT_EQ(w.breaks, 1);
 }
 
 TEST(WindowScreenshot, PngHoldsThePixelsExactly) {

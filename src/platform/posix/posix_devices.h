@@ -1,7 +1,4 @@
 #pragma once
-#include <atomic>
-
-#include "devices/break_signal.h"
 #include "devices/random_source.h"
 #include "devices/text_output.h"
 
@@ -27,15 +24,6 @@ class CRandom : public RandomSource {
 public:
     void seed(unsigned value) override;
     unsigned next() override;
-};
-
-// SIGINT, and Ctrl-C typed on the terminal, raise the break.
-class SignalBreak : public BreakSignal {
-public:
-    // Installs the SIGINT handler and opens the wake-up pipe.
-    SignalBreak();
-    bool take() override;
-    static void raise();
 };
 
 }  // namespace pisko

@@ -20,6 +20,7 @@
 #include <limits>
 
 #include "base/keys.h"
+#include "platform/posix_signals/interrupt_signal.h"
 #include "platform/posix_signals/stop_signal.h"
 #include "platform/posix_signals/wake_pipe.h"
 
@@ -505,8 +506,6 @@ void Terminal::write_frame(std::string_view bytes) {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-std::int64_t Terminal::now_ms() { return steady_now_ms(); }
-
 bool Terminal::read_input(int wait_ms) {
     pollfd p{in_fd_, POLLIN, 0};
     int ready = poll(&p, 1, wait_ms);
@@ -555,6 +554,7 @@ void Terminal::take(std::vector<InputEvent>& events) {
         woke_ = false;
         events.push_back(InputEvent{InputEvent::Kind::wake});
     }
+    if (InterruptSignal::take()) events.push_back(InputEvent{InputEvent::Kind::brk});
     if (!open_) return;
     take_back_after_stop();
     nudge_screen();
@@ -573,13 +573,12 @@ void Terminal::take(std::vector<InputEvent>& events) {
     take_decoded(events);
 }
 
-void Terminal::wait(std::optional<std::int64_t> deadline_ms) {
+void Terminal::wait() {
     if (!open_) return;
     // The terminal, and the pipe that the break, resize and continue signals
     // write to; an Esc still to be decided ends the wait when it is due.
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {WakePipe::read_fd(), POLLIN, 0}};
-    std::optional<std::int64_t> until = deadline_ms;
-    if (auto esc = decoder_.deadline()) until = until ? std::min(*until, *esc) : *esc;
+    std::optional<std::int64_t> until = decoder_.deadline();
     // Inside GNU screen an Esc may be held back there: screen is nudged again
     // while the program waits.
     if (inside_screen_) {

@@ -23,7 +23,8 @@ std::optional<int> esc_delay_ms(const char* value);
 // and for the while it is stopped by SIGTSTP, taken back when it runs on.
 // When the terminal itself is gone the process ends as on a hangup. Its input
 // is the bytes it sends, decoded into keys, pointer reports and breaks (a
-// Ctrl-C in raw mode sends no SIGINT), each given on as it came.
+// Ctrl-C in raw mode sends no SIGINT), each given on as it came, and a SIGINT
+// from elsewhere (the command line's Ctrl-C, kill -INT) as a break too.
 class Terminal : public Display, public InputDevice {
 public:
     explicit Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -44,9 +45,8 @@ public:
     // In the terminal's title, the terminal's own put back at the end.
     void show_note(std::string_view note) override;
 
-    std::int64_t now_ms() override;
     void take(std::vector<InputEvent>& events) override;
-    void wait(std::optional<std::int64_t> deadline_ms) override;
+    void wait() override;
 
 private:
     // Reads what the terminal has sent, waiting up to wait_ms for the first byte.

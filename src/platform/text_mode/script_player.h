@@ -1,8 +1,6 @@
 #pragma once
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -62,14 +60,5 @@ private:
     bool waiting_ = false, after_wait_ = false;
     std::int64_t wait_until_ = 0;
 };
-
-// How long a face's wait for input may sleep: until the script's next step
-// (script_ms, -1 for none) or the caller's deadline, whichever is first; -1
-// for as long as it takes.
-inline int face_sleep_ms(int script_ms, std::optional<std::int64_t> deadline_ms, std::int64_t now_ms) {
-    if (!deadline_ms) return script_ms;
-    const std::int64_t left = std::clamp<std::int64_t>(*deadline_ms - now_ms, 0, 1 << 30);
-    return static_cast<int>(script_ms < 0 ? left : std::min<std::int64_t>(left, script_ms));
-}
 
 }  // namespace pisko

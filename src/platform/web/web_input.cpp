@@ -64,8 +64,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pisko_web_pointer(int x, int y, int buttons
 
 namespace pisko {
 
-std::int64_t WebInput::now_ms() { return static_cast<std::int64_t>(emscripten_get_now()); }
-
 void WebInput::take(std::vector<InputEvent>& events) {
     advance_script(false);
     std::vector<InputEvent>& came = page().events;
@@ -73,19 +71,18 @@ void WebInput::take(std::vector<InputEvent>& events) {
     came.clear();
 }
 
-void WebInput::wait(std::optional<std::int64_t> deadline_ms) {
+void WebInput::wait() {
     for (;;) {
         if (!page().events.empty()) return;
         const int script_ms = advance_script(true);
         if (!page().events.empty()) return;
-        pisko_js_wait(face_sleep_ms(script_ms, deadline_ms, now_ms()));
-        if (!page().events.empty()) return;
-        if (deadline_ms && now_ms() >= *deadline_ms) return;
+        pisko_js_wait(script_ms);
     }
 }
 
 int WebInput::advance_script(bool idle) {
-    const int next = script_.advance(now_ms(), idle, [this](const FaceStep& s) { play(s); });
+    const auto now_ms = static_cast<std::int64_t>(emscripten_get_now());
+    const int next = script_.advance(now_ms, idle, [this](const FaceStep& s) { play(s); });
     // The page says when the whole session has been played and the program
     // waits again, so that what it shows then can be taken.
     if (idle && next < 0 && script_.done() && !script_.empty() && !script_done_) {

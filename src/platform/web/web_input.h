@@ -1,6 +1,4 @@
 #pragma once
-#include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "devices/input_device.h"
@@ -16,11 +14,10 @@ class WebInput : public InputDevice {
 public:
     explicit WebInput(std::vector<FaceStep> script) : script_(std::move(script)) {}
 
-    std::int64_t now_ms() override;
     void take(std::vector<InputEvent>& events) override;
     // Sleeps until the page has an event: no timer runs meanwhile, unless a
-    // deadline or a scripted wait asks for one.
-    void wait(std::optional<std::int64_t> deadline_ms) override;
+    // scripted wait asks for one.
+    void wait() override;
 
 private:
     // Plays the script's next steps that are due; idle when the program waits.

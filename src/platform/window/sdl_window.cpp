@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/posix_signals/interrupt_signal.h"
 #include "platform/posix_signals/wake_pipe.h"
 #include "platform/window/png_file.h"
 #include "platform/window/sdl_keys.h"
@@ -213,7 +214,6 @@ void SdlWindow::pointer_at(int x, int y, int buttons) {
 void SdlWindow::take_event(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            closed_ = true;
             push(InputEvent::Kind::close);
             break;
         case SDL_KEYDOWN: {
@@ -288,34 +288,25 @@ void SdlWindow::settle_right_alt() {
 void SdlWindow::take(std::vector<InputEvent>& events) {
     advance_script(false);
     take_events();
+    if (InterruptSignal::take()) push(InputEvent::Kind::brk);
     events.insert(events.end(), pending_.begin(), pending_.end());
     pending_.clear();
 }
 
-void SdlWindow::wait(std::optional<std::int64_t> deadline_ms) {
+void SdlWindow::wait() {
     for (;;) {
         take_events();
         if (!pending_.empty()) return;
-        const int wait_ms = face_sleep_ms(advance_script(true), deadline_ms, now_ms());
+        const int wait_ms = advance_script(true);
         SDL_Event e;
         if (wait_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait_ms)) take_event(e);
         if (!pending_.empty()) return;
-        if (deadline_ms && now_ms() >= *deadline_ms) return;
     }
-}
-
-bool SdlWindow::close_requested() {
-    // Only the close is looked for: every other event stays queued for the next look.
-    if (!closed_) {
-        SDL_PumpEvents();
-        SDL_Event e;
-        closed_ = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
-    }
-    return closed_;
 }
 
 int SdlWindow::advance_script(bool idle) {
-    return script_.advance(now_ms(), idle, [this](const FaceStep& s) { play_step(s); });
+    const auto now_ms = static_cast<std::int64_t>(SDL_GetTicks64());
+    return script_.advance(now_ms, idle, [this](const FaceStep& s) { play_step(s); });
 }
 
 void SdlWindow::play_step(const FaceStep& s) {

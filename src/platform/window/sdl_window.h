@@ -23,8 +23,9 @@ struct WindowOptions {
 
 // The PC text screen in a desktop window of its own: drawn pixel-exact at a
 // whole-number zoom, its keys and pointer turned into what the PC gives, each
-// given on as it came. Closing the window is a request the program answers
-// at once, even in the middle of a sound.
+// given on as it came, with the close request and a SIGINT (Ctrl-C on the
+// terminal it was started from) among them. Closing the window is a request
+// the program answers at once, even in the middle of a sound.
 class SdlWindow : public Display, public InputDevice {
 public:
     // Starts SDL's video; nullptr and a one-line reason in error when there is
@@ -42,11 +43,9 @@ public:
     // In the window's title.
     void show_note(std::string_view note) override;
 
-    std::int64_t now_ms() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
     void take(std::vector<InputEvent>& events) override;
-    void wait(std::optional<std::int64_t> deadline_ms) override;
+    void wait() override;
     bool can_close() const override { return window_ != nullptr; }
-    bool close_requested() override;
 
     // What the window shows, in 640 x 400 pixels.
     const FrameRenderer& frame() const { return renderer_; }
@@ -82,7 +81,6 @@ private:
 
     std::vector<InputEvent> pending_;  // taken from SDL, not yet by the program
     MouseReport pointer_{};
-    bool closed_ = false;      // the window's close was asked for
     bool text_taken_ = false;  // the last key press already gave its key
     std::uint16_t right_alt_key_ = 0;  // a key with right Alt, Alt or AltGr yet to tell
     char right_alt_sym_ = 0;
