@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pisko {
@@ -23,9 +24,12 @@ constexpr std::uint8_t make_attr(int fg, int bg) {
 struct CellGrid {
     std::array<Cell, kScreenCols * kScreenRows> cells{};
 
-    Cell& at(int col, int row) { return cells[(row - 1) * kScreenCols + (col - 1)]; }
-    const Cell& at(int col, int row) const { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+    Cell& at(int col, int row) { return cells[index(col, row)]; }
+    const Cell& at(int col, int row) const { return cells[index(col, row)]; }
     bool operator==(const CellGrid&) const = default;
+
+private:
+    static std::size_t index(int col, int row) { return static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1)); }
 };
 
 // A rectangle in absolute screen coordinates, inclusive.

@@ -83,7 +83,8 @@ constexpr ByteTables make_tables() {
         t.plain[shifted & 0xFF] = shifted;
     }
     // Ctrl with a letter: the letter's scan code and the control character.
-    for (int c = 'a'; c <= 'z'; ++c) t.plain[c - 0x60] = key::value(t.plain[c] >> 8, c - 0x60);
+    for (int c = 'a'; c <= 'z'; ++c)
+        t.plain[static_cast<std::size_t>(c - 0x60)] = key::value(t.plain[static_cast<std::size_t>(c)] >> 8, c - 0x60);
     t.plain[0x00] = 0x0300;  // Ctrl+2
     // The keys a terminal sends as control bytes; 0x7F is Backspace as most send it.
     const struct {

@@ -55,7 +55,7 @@ std::uint64_t sounded_ms(const Parameters& p, const SignalText& text, int last) 
         std::string_view code = morse_code(ch);
         if (code.empty()) continue;
         toned = true;
-        for (char element : code) total += units(p, element == '.' ? 1 : 3) + units(p, 1);
+        for (char element : code) total += std::uint64_t{units(p, element == '.' ? 1 : 3)} + units(p, 1);
         total += units(p, 3);
     }
     const bool sounds = static_cast<std::uint16_t>(p.frequency_hz) >= kLowestTone;

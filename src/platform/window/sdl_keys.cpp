@@ -70,7 +70,7 @@ SdlStroke sdl_stroke_for(const FaceStep& f) {
     if (f.named) {
         for (const Named& n : kNamedKeys)
             if (n.key == *f.named && s.sym == SDLK_UNKNOWN) s.sym = n.sym;
-        if (*f.named == NamedKey::space && types) s.text = " ";
+        if (*f.named == NamedKey::space && types) s.text.assign(1, ' ');
         return s;
     }
     std::size_t at = 0;

@@ -126,9 +126,11 @@ std::string box_text() {
     lines.front() = std::string(" ") + glyph::kTopLeft + std::string(inner, glyph::kHorizontal) + glyph::kTopRight + " ";
     lines.back() =
         std::string(" ") + glyph::kBottomLeft + std::string(inner, glyph::kHorizontal) + glyph::kBottomRight + " ";
-    for (int i = 1; i < kBoxLines - 1; ++i)
+    for (std::size_t i = 1; i < kBoxLines - 1; ++i)
         lines[i] = std::string(" ") + glyph::kVertical + std::string(inner, ' ') + glyph::kVertical + " ";
-    auto put = [&lines](int col, int row, std::string_view s) { lines[row - 1].replace(col - 1, s.size(), s); };
+    auto put = [&lines](int col, int row, std::string_view s) {
+        lines[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(col - 1), s.size(), s);
+    };
     for (const ChartCell& cell : kCells) {
         if (cell.ch == 0) continue;
         std::string entry(1, cell.ch);
