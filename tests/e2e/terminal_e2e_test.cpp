@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(TerminalE2e, EndingSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
                                            SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGTRAP, SIGSTKFLT,
                                            SIGRTMIN, SIGRTMAX),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& signal) { return std::to_string(signal.param); });
 
 // A write over the file-size limit is an error the program reports, not its end.
 TEST(TerminalE2e, SigxfszIsIgnored) {

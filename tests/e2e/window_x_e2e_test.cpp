@@ -77,7 +77,7 @@ protected:
         for (std::size_t at = 0; at + sizeof(input_event) <= b.size(); at += sizeof(input_event)) {
             input_event ev{};
             std::memcpy(&ev, b.data() + at, sizeof ev);
-            const double ms = ev.time.tv_sec * 1000.0 + ev.time.tv_usec / 1000.0;
+            const double ms = static_cast<double>(ev.time.tv_sec) * 1000.0 + static_cast<double>(ev.time.tv_usec) / 1000.0;
             if (ev.value != 0) heard.push_back({ms, 0});
             else if (!heard.empty() && heard.back().length_ms == 0) heard.back().length_ms = ms - heard.back().start_ms;
         }

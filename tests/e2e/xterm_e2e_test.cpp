@@ -258,8 +258,8 @@ TEST_F(XtermE2e, TheCursorStyleIsAsItWasFound) {
 INSTANTIATE_TEST_SUITE_P(Locales, XtermE2e,
                          testing::Values(Locale{"C.UTF-8", true, nullptr},
                                          Locale{"hr_HR.ISO-8859-2", false, "ISO-8859-2"}),
-                         [](const testing::TestParamInfo<Locale>& info) {
-                             return std::string(info.param.utf8 ? "Utf8" : "SingleByte");
+                         [](const testing::TestParamInfo<Locale>& locale) {
+                             return std::string(locale.param.utf8 ? "Utf8" : "SingleByte");
                          });
 
 }  // namespace

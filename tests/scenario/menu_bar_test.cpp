@@ -6,8 +6,6 @@ namespace pisko::test {
 namespace {
 
 constexpr Move highlight(MenuItem item) { return {State::highlighted_item, static_cast<int>(item)}; }
-constexpr MenuItem kItems[] = {MenuItem::info,  MenuItem::parameters, MenuItem::files, MenuItem::chart,
-                               MenuItem::quiz,  MenuItem::intro,      MenuItem::exit};
 
 struct BarSession : Session {
     BarSession() { desktop(); }

@@ -55,7 +55,7 @@ std::vector<Edge> find_edges(const Samples& x, int hz) {
 // Times of upward zero crossings between samples `from` and `to`.
 std::vector<double> upward_crossings(const Samples& x, double from, double to) {
     std::vector<double> t;
-    for (auto n = static_cast<std::size_t>(std::max(from, 0.0)); n + 1 < x.size() && n + 1 < to; ++n)
+    for (auto n = static_cast<std::size_t>(std::max(from, 0.0)); n + 1 < x.size() && static_cast<double>(n + 1) < to; ++n)
         if (x[n] < 0 && x[n + 1] >= 0) t.push_back(static_cast<double>(n) + x[n] / double(x[n] - x[n + 1]));
     return t;
 }
@@ -163,7 +163,7 @@ TEST(Synth, ZeroLengthTonesAndGapsLeaveNoTrace) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_NEAR(got[0].at, ms_to_samples(50) + ToneSynth::kHalfRamp, 0.5);
     EXPECT_NEAR(got[1].at, ms_to_samples(250) + ToneSynth::kHalfRamp, 0.5);
-    for (std::size_t n = 0; n < ms_to_samples(50); ++n) {
+    for (std::size_t n = 0; static_cast<double>(n) < ms_to_samples(50); ++n) {
         ASSERT_EQ(out[n], 0) << n;
     }
 }
@@ -199,7 +199,7 @@ TEST(Synth, PitchChangeWhileSoundingHappensOnTheEdgeWithoutABreak) {
     // Full amplitude in every period across the change, and no click.
     for (double from = ms_to_samples(10); from < ms_to_samples(190); from += 80) {
         int peak = 0;
-        for (std::size_t n = static_cast<std::size_t>(from); n < from + 80; ++n) peak = std::max(peak, std::abs(int(out[n])));
+        for (std::size_t n = static_cast<std::size_t>(from); static_cast<double>(n) < from + 80; ++n) peak = std::max(peak, std::abs(int(out[n])));
         ASSERT_GE(peak, ToneSynth::kAmplitude * 0.99) << from;
     }
     for (std::size_t n = 1; n < out.size(); ++n) {

@@ -17,7 +17,7 @@ InputEvent at(int col, int row, int buttons) {
 }
 const InputEvent kBreak{InputEvent::Kind::brk};
 
-std::vector<InputEvent> keys(int n, std::uint16_t k = 0x1265) { return std::vector<InputEvent>(n, key(k)); }
+std::vector<InputEvent> keys(std::size_t n, std::uint16_t k = 0x1265) { return std::vector<InputEvent>(n, key(k)); }
 std::vector<InputEvent> operator+(std::vector<InputEvent> a, const std::vector<InputEvent>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

@@ -401,7 +401,7 @@ TEST(KeyDecoder, RandomBytesNeverLeaveItStuck) {
             for (int i = 0; i < n; ++i)
                 bytes += rng() % 4 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng() % 256);
             d.feed(bytes, t);
-            t += rng() % 40;
+            t += static_cast<std::int64_t>(rng() % 40);
             d.settle(t);
             for (const TerminalInput& in : drain(d)) {
                 if (in.kind == Kind::key) {

@@ -40,8 +40,8 @@ TEST(Cp437, LineDrawingCharactersAreThoseOfTheSet) {
         EXPECT_TRUE(c == 0 || (c >= 0x5F && c <= 0x7E)) << ch;
     }
     // Every frame, the gallows and the shades have a character in the set.
-    for (std::uint8_t ch : {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3, 0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA, 0xCA, 0xB0, 0xB2})
-        EXPECT_NE(cp437_to_line_drawing(ch), 0) << int{ch};
+    for (int ch : {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3, 0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA, 0xCA, 0xB0, 0xB2})
+        EXPECT_NE(cp437_to_line_drawing(static_cast<std::uint8_t>(ch)), 0) << ch;
     EXPECT_EQ(cp437_to_line_drawing(0xDB), 0);  // no full block
     EXPECT_EQ(cp437_to_line_drawing('q'), 0);
 }
