@@ -17,6 +17,7 @@ target_compile_options(pisko_base PUBLIC -fexceptions)
 target_link_options(pisko_base PUBLIC -fexceptions)
 
 file(GLOB PISKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+list(FILTER PISKO_WEB_SOURCES EXCLUDE REGEX ".*/page_icon\\.cpp$")
 add_library(pisko_web_face OBJECT ${PISKO_WEB_SOURCES} src/main/web_main.cpp src/main/run_program.cpp src/platform/synth/tone_synth.cpp
   src/platform/posix/posix_files.cpp src/platform/posix/posix_devices.cpp ${PISKO_FONT_CPP})
 target_link_libraries(pisko_web_face PUBLIC pisko_core pisko_text_mode)
@@ -58,4 +59,24 @@ add_custom_command(OUTPUT ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html
 add_custom_command(OUTPUT ${PISKO_SITE}/sw.js
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/platform/web/page/sw.js ${PISKO_SITE}/sw.js
   DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/page/sw.js)
-add_custom_target(site ALL DEPENDS ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html ${PISKO_SITE}/sw.js pisko)
+# The manifest that makes the page an app to install, and its icons, drawn
+# at build time (run by node, as emscripten runs what it builds) in the font
+# built into the page.
+add_executable(pisko_icons src/main/web_icons_main.cpp src/platform/web/page_icon.cpp ${PISKO_FONT_CPP})
+target_link_libraries(pisko_icons PRIVATE pisko_text_mode)
+# node itself, not emscripten's way of running it (with a flag today's node refuses).
+find_program(PISKO_NODE node REQUIRED)
+# In one file: node would fetch a .wasm beside it as a web address.
+target_link_options(pisko_icons PRIVATE -O2 -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
+pisko_set_options(pisko_icons)
+set(PISKO_ICONS ${PISKO_SITE}/icon-192.png ${PISKO_SITE}/icon-512.png ${PISKO_SITE}/icon-maskable-512.png)
+add_custom_command(OUTPUT ${PISKO_ICONS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PISKO_SITE}
+  COMMAND ${PISKO_NODE} $<TARGET_FILE:pisko_icons> ${PISKO_SITE}
+  DEPENDS pisko_icons
+  COMMENT "Drawing the page's icons")
+add_custom_command(OUTPUT ${PISKO_SITE}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/platform/web/page/manifest.webmanifest ${PISKO_SITE}/
+  DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/page/manifest.webmanifest)
+add_custom_target(site ALL DEPENDS ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html ${PISKO_SITE}/sw.js
+  ${PISKO_SITE}/manifest.webmanifest ${PISKO_ICONS} pisko)

@@ -1,7 +1,8 @@
 # cmake -DTEMPLATE=index.html -DPAGE_SCRIPTS=a.js,b.js [-DPROGRAM=pisko.js] -DOUT=page.html -P web_page.cmake
 # Writes a page from the template: the page's scripts in it, joined in the
 # order given, and the program beside it (pisko.js) or, with PROGRAM, inside
-# it as well.
+# it as well. The page beside its files is an app to install (its manifest
+# and icons); the one that holds everything is a file to open, with no icon.
 file(READ ${TEMPLATE} page)
 string(REPLACE "," ";" scripts "${PAGE_SCRIPTS}")
 set(script "")
@@ -14,10 +15,13 @@ if(PROGRAM)
   # Nothing inside a script element may close it.
   string(REPLACE "</script" "<\\/script" program "${program}")
   set(program "<script>\n${program}\n</script>")
+  set(app "<link rel=\"icon\" href=\"data:,\">")
 else()
   set(program "<script src=\"pisko.js\"></script>")
+  set(app "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<link rel=\"icon\" href=\"icon-192.png\">\n<link rel=\"apple-touch-icon\" href=\"icon-192.png\">")
 endif()
 string(REPLACE "</script" "<\\/script" script "${script}")
 string(REPLACE "<!-- page script -->" "<script>\n${script}</script>" page "${page}")
 string(REPLACE "<!-- program -->" "${program}" page "${page}")
+string(REPLACE "<!-- app -->" "${app}" page "${page}")
 file(WRITE ${OUT} "${page}")

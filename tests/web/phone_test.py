@@ -61,6 +61,42 @@ return {most: Math.round(most), size: [w, h]};
 """
 
 
+# The red pixels of a picture's area as rows of 0 and 1, cut to where they
+# are: of the 512-pixel icon, and of the menu bar's hot letter P (column 10
+# of row 1) in the program's frame.
+RED_SHAPES = """
+const done = arguments[0];
+function shape(data, width, x0, y0, w, h) {
+  const rows = [];
+  for (let y = y0; y < y0 + h; ++y) {
+    let row = '';
+    for (let x = x0; x < x0 + w; ++x) {
+      const at = (y * width + x) * 4;
+      row += data[at] === 0xAA && data[at + 1] === 0 && data[at + 2] === 0 ? '1' : '0';
+    }
+    rows.push(row);
+  }
+  while (rows.length && !rows[0].includes('1')) rows.shift();
+  while (rows.length && !rows[rows.length - 1].includes('1')) rows.pop();
+  const first = Math.min(...rows.map(r => r.indexOf('1')).filter(i => i >= 0));
+  const last = Math.max(...rows.map(r => r.lastIndexOf('1')));
+  return rows.map(r => r.slice(first, last + 1));
+}
+const img = new Image();
+img.onload = () => {
+  const c = document.createElement('canvas');
+  c.width = img.width; c.height = img.height;
+  const g = c.getContext('2d');
+  g.drawImage(img, 0, 0);
+  done({size: [img.width, img.height], icon: shape(g.getImageData(0, 0, img.width, img.height).data, img.width,
+                                                   0, 0, img.width, img.height),
+        letter: shape(Module.pisko.frame.getImageData(0, 0, 640, 400).data, 640, 72, 0, 8, 16)});
+};
+img.onerror = () => done(null);
+img.src = 'icon-512.png';
+"""
+
+
 def tmux_screen(binary, folder, keys, wanted, seconds=30):
     """The terminal face's screen text (25 rows, trailing blanks cut) in a
     tmux pane of 80 x 25 after keys (tmux key names, sent one by one), once
@@ -240,6 +276,31 @@ class Phone(page_harness.PageTest):
         self.open_phone()
         self.tap_key("brk")
         self.wait_for_text("Za kaznu pricekaj 10 s.")
+
+    def test_the_page_is_an_app_to_install_with_icons_in_the_programs_font(self):
+        self.browser.open(self.site.url)
+        d = self.browser.driver
+        manifest = d.execute_cdp_cmd("Page.getAppManifest", {})
+        self.assertEqual(manifest["errors"], [])
+        app = json.loads(manifest["data"])
+        self.assertEqual((app["short_name"], app["display"], app["start_url"]), ("Pisko", "standalone", "./"))
+        self.assertEqual(sorted((i["sizes"], i["purpose"]) for i in app["icons"]),
+                         [("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")])
+        # Chromium would offer to install it, once its service worker runs.
+        deadline = time.monotonic() + 30
+        while True:
+            errors = d.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+            if not errors or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        self.assertEqual(errors, [])
+        # The icon's red P is the menu bar's, blown up by a whole number.
+        shapes = self.browser.js_async(RED_SHAPES)
+        self.assertEqual(shapes["size"], [512, 512])
+        letter, icon = shapes["letter"], shapes["icon"]
+        zoom = len(icon) // len(letter)
+        self.assertGreater(zoom, 1)
+        self.assertEqual(icon, ["".join(c * zoom for c in row) for row in letter for _ in range(zoom)])
 
     def test_the_readers_copy_equals_the_terminal_faces_screen(self):
         # The chart (box lines, shades, the marker) and the info box.
