@@ -223,6 +223,26 @@ class Phone(page_harness.PageTest):
                 result = self.browser.js(FROM_BOX_FILTER)
                 self.assertLessEqual(result["most"], most, result)
 
+    def test_a_drag_moves_the_pointer_and_neither_clicks_nor_scrolls(self):
+        # In landscape the page's own lines are below the screen: a finger
+        # going up the screen would scroll to them, were the screen the page's.
+        self.open_phone(844, 390, 3)
+        b = self.box()
+        x = lambda col: b["left"] + (col - 0.5) * b["width"] / 80
+        y = lambda row: b["top"] + (row - 0.5) * b["height"] / 25
+        path = [(x(2 + 4 * i), y(20 - 2 * i)) for i in range(8)]  # to column 30, row 6
+        d = self.browser.driver
+        d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [
+            {"x": path[0][0], "y": path[0][1]}]})
+        for px, py in path[1:]:
+            d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [{"x": px, "y": py}]})
+        d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        # The pointer in Datoteke's columns highlights it; nothing opens it.
+        self.wait_for_text(" [ ] Pisanje, snimanje, citanje i signalizacija poruka")
+        self.assertFalse(any("Pisanje poruke" in r for r in self.rows()))
+        self.assertEqual(self.browser.js("return scrollY"), 0)
+        self.assertGreater(self.browser.js("return document.documentElement.scrollHeight"), 390)
+
     def test_a_message_typed_with_the_soft_keyboard_alone_is_saved_as_the_terminal_writes_it(self):
         self.open_phone()
         self.tap_cell(30, 1)  # Datoteke
