@@ -18,8 +18,10 @@ target_link_options(pisko_base PUBLIC -fexceptions)
 
 file(GLOB PISKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 list(FILTER PISKO_WEB_SOURCES EXCLUDE REGEX ".*/page_icon\\.cpp$")
+# The page's files go through the native file layer, on emscripten's file system.
+file(GLOB PISKO_WEB_FILE_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp src/platform/posix_io/*.cpp)
 add_library(pisko_web_face OBJECT ${PISKO_WEB_SOURCES} src/main/web_main.cpp src/main/run_program.cpp src/platform/synth/tone_synth.cpp
-  src/platform/posix/posix_files.cpp src/platform/posix/posix_devices.cpp ${PISKO_FONT_CPP})
+  ${PISKO_WEB_FILE_SOURCES} ${PISKO_FONT_CPP})
 target_link_libraries(pisko_web_face PUBLIC pisko_core pisko_text_mode)
 target_compile_definitions(pisko_web_face PRIVATE PISKO_VERSION="${PISKO_VERSION}")
 pisko_set_options(pisko_web_face)

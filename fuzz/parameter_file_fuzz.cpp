@@ -1,5 +1,5 @@
-// pisko.cfg as start-up loads it: any bytes give usable values, read from the
-// file's start only, and what is then on disk reads back as the same values.
+// pisko.cfg as start-up loads it: any bytes give usable values, and what is
+// then on disk reads back as the same values.
 // The text format alone is parameter_text_fuzz.
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.files.add_file("/pisko.cfg", bytes);
     pisko::load_parameters(ctx);
     if (ctx.params.frequency_hz == 0 || ctx.params.unit_ms == 0) std::abort();
-    // The file's first 4 KB and the next piece, which tells whether the file
-    // goes on; then the rewritten file when that was unusable.
-    if (fake.files.bytes_read > 2 * 4096 + 64) std::abort();
     auto on_disk = pisko::parse_parameter_file(fake.files.files.at("/pisko.cfg"));
     if (!on_disk || on_disk->frequency_hz != ctx.params.frequency_hz || on_disk->unit_ms != ctx.params.unit_ms)
         std::abort();

@@ -1,11 +1,12 @@
 // The text of pisko.cfg on its own, without a file or a screen: any bytes parse
-// without fault, a start of a file never gives values the whole file would not,
-// and what is written for any two values reads back as them.
+// without fault, the same whatever pieces they come in, and what is written
+// for any two values reads back as them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "model/parameter_file_format.h"
 
@@ -20,9 +21,13 @@ bool same(const pisko::ParameterValues& a, const pisko::ParameterValues& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     auto whole = pisko::parse_parameter_file(bytes);
-    if (auto cut = pisko::parse_parameter_file(bytes, true)) {
-        if (!whole || !same(*cut, *whole)) std::abort();
+    // In pieces of a size the first byte chooses.
+    pisko::ParameterFileReader reader;
+    const std::size_t piece = size > 0 ? 1 + data[0] % 7 : 1;
+    for (std::size_t at = 0; at < size && reader.take(std::string_view(bytes).substr(at, piece)); at += piece) {
     }
+    auto pieces = reader.finish();
+    if (pieces.has_value() != whole.has_value() || (whole && !same(*pieces, *whole))) std::abort();
     if (whole) {
         auto again = pisko::parse_parameter_file(pisko::parameter_file_text(whole->frequency_hz, whole->unit_ms));
         if (!again || !same(*again, *whole)) std::abort();

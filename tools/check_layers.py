@@ -19,8 +19,9 @@ import sys
 # The layers from the bottom up, and what each may include besides itself.
 # "screens/*" and "platform/*" stand for every screen and every backend; a
 # screen never includes another screen, nor a backend another backend.
-# posix_signals, text_mode and synth are not backends but what several of them
-# share (signals; the text screen drawn in pixels; the keying made samples).
+# posix_signals, posix_io, text_mode and synth are not backends but what several
+# of them share (signals; descriptors and the one safe open of a file written;
+# the text screen drawn in pixels; the keying made samples).
 LOW = ["base", "devices", "model", "ui", "signal"]
 ALLOWED = {
     "base": [],
@@ -32,9 +33,11 @@ ALLOWED = {
     "screens/*": LOW + ["screens/common"],
     "app": LOW + ["screens/common", "screens/*"],  # the state table and start-up; no backend
     "platform/posix_signals": ["base", "devices"],
+    "platform/posix_io": ["base", "devices"],
     "platform/text_mode": ["base", "devices"],
     "platform/synth": ["base", "devices"],
-    "platform/*": ["base", "devices", "platform/posix_signals", "platform/text_mode", "platform/synth"],
+    "platform/*": ["base", "devices", "platform/posix_signals", "platform/posix_io", "platform/text_mode",
+                    "platform/synth"],
     "main": None,  # the top: everything, the backends included
 }
 

@@ -52,6 +52,7 @@ constexpr std::array<StateFunction, static_cast<std::size_t>(State::count_)> kSt
     set(State::open_file_browser, plain<open_file_browser>);
     set(State::show_directory_screen, plain<show_directory_screen>);
     set(State::browse_files, plain<browse_files>);
+    set(State::leave_file_browser, plain<leave_file_browser>);
     set(State::open_chart, plain<open_chart>);
     set(State::chart, plain<chart>);
     set(State::start_hangman, plain<start_hangman>);

@@ -8,8 +8,11 @@
 namespace pisko {
 
 // The outcome of a file operation: 0 or the errno value of the failure.
+// device: the name is a device or a pipe, no file on a disk, which a message
+// or a parameter file never is.
 struct FileResult {
     int error = 0;
+    bool device = false;
     bool ok() const { return error == 0; }
 };
 

@@ -40,8 +40,9 @@ int disk_error_code(int error, DiskOperation op) {
     }
 }
 
-std::string_view disk_error_text(int error, DiskOperation op) {
-    int code = disk_error_code(error, op);
+std::string_view disk_error_text(const FileResult& r, DiskOperation op) {
+    if (r.device) return kDeviceErrorText;
+    int code = disk_error_code(r.error, op);
     return code >= 0 && code < 16 ? disk_error_texts[static_cast<std::size_t>(code)] : disk_error_texts[12];
 }
 

@@ -7,92 +7,136 @@ namespace pisko {
 
 namespace {
 
-// Reads an integer as scanf's %i does: white space, a sign, then 0x for hex,
-// a leading 0 for octal, else decimal. Kept modulo 65536, as 16 bits hold it.
-struct IntReader {
-    std::string_view text;
-    std::size_t pos = 0;
-
-    bool at_end() const { return pos >= text.size(); }
-    unsigned char peek(std::size_t ahead = 0) const {
-        return pos + ahead < text.size() ? static_cast<unsigned char>(text[pos + ahead]) : 0;
-    }
-    void skip_space() {
-        while (!at_end() && std::isspace(peek())) ++pos;
-    }
-    // Skips everything up to and including the next '='; false when there is none.
-    bool skip_past_equals() {
-        std::size_t eq = text.find('=', pos);
-        if (eq == std::string_view::npos) {
-            pos = text.size();
-            return false;
-        }
-        pos = eq + 1;
-        return true;
-    }
-
-    static int digit_value(unsigned char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return 99;
-    }
-
-    std::optional<std::int16_t> read_int() {
-        skip_space();
-        bool negative = false;
-        if (peek() == '+' || peek() == '-') {
-            negative = peek() == '-';
-            ++pos;
-        }
-        int base = 10;
-        std::uint32_t value = 0;
-        bool any_digit = false;
-        if (peek() == '0') {
-            any_digit = true;
-            ++pos;
-            if ((peek() == 'x' || peek() == 'X') && digit_value(peek(1)) < 16) {
-                base = 16;
-                ++pos;
-            } else {
-                base = 8;
-            }
-        }
-        while (digit_value(peek()) < base) {
-            value = (value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(peek()))) & 0xFFFF;
-            any_digit = true;
-            ++pos;
-        }
-        if (!any_digit) return std::nullopt;
-        if (negative) value = (0x10000 - value) & 0xFFFF;
-        return static_cast<std::int16_t>(value);
-    }
-};
+std::uint32_t digit_value(unsigned char c) {
+    if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<std::uint32_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<std::uint32_t>(c - 'A' + 10);
+    return 99;
+}
 
 }  // namespace
 
-std::optional<ParameterValues> parse_parameter_file(std::string_view contents, bool more_follows) {
-    // The file is read as text: carriage returns dropped, 0x1A ends it.
-    std::string text;
-    for (char c : contents) {
-        if (c == '\x1A') {
-            more_follows = false;
-            break;
-        }
-        if (c != '\r') text += c;
+bool ParameterFileReader::Number::take(unsigned char c) {
+    const std::uint32_t d = digit_value(c);
+    switch (phase) {
+        case Phase::space:
+            if (std::isspace(c)) return true;
+            if (c == '+' || c == '-') {
+                negative = c == '-';
+                phase = Phase::signed_;
+                return true;
+            }
+            [[fallthrough]];
+        case Phase::signed_:
+            if (c == '0') {
+                phase = Phase::zero;
+            } else if (d < 10) {
+                value = d;
+                phase = Phase::digits;
+            } else {
+                phase = Phase::failed;
+            }
+            return true;
+        case Phase::zero:
+            if (c == 'x' || c == 'X') {
+                phase = Phase::zero_x;
+                return true;
+            }
+            base = 8;
+            phase = Phase::digits;
+            [[fallthrough]];
+        case Phase::digits:
+            if (d >= base) {
+                phase = Phase::ended;
+                return false;
+            }
+            value = (value * base + d) & 0xFFFF;
+            return true;
+        case Phase::zero_x:
+            // "0x" without a hexadecimal digit reads as 0, which no value may be.
+            if (d >= 16) {
+                phase = Phase::failed;
+                return true;
+            }
+            base = 16;
+            value = d;
+            phase = Phase::digits;
+            return true;
+        case Phase::ended:
+        case Phase::failed:
+            return false;
     }
-    IntReader reader{text};
-    reader.skip_space();
-    if (!reader.skip_past_equals()) return std::nullopt;
-    auto frequency = reader.read_int();
-    if (!frequency || *frequency == 0) return std::nullopt;
-    reader.skip_space();
-    if (!reader.skip_past_equals()) return std::nullopt;
-    auto unit = reader.read_int();
-    if (!unit || *unit == 0) return std::nullopt;
-    // A number that runs to the end of a cut text may go on beyond it.
-    if (more_follows && reader.at_end()) return std::nullopt;
-    return ParameterValues{*frequency, *unit};
+    return false;
+}
+
+void ParameterFileReader::Number::end_of_file() {
+    if (phase == Phase::zero || phase == Phase::digits) phase = Phase::ended;
+    if (phase != Phase::ended) phase = Phase::failed;
+}
+
+std::int16_t ParameterFileReader::Number::result() const {
+    return static_cast<std::int16_t>(negative ? (0x10000 - value) & 0xFFFF : value);
+}
+
+void ParameterFileReader::number_ended(unsigned char c) {
+    const std::int16_t value = number_.result();
+    if (number_.phase == Number::Phase::failed || value == 0) {
+        step_ = Step::done;
+        return;
+    }
+    number_ = Number{};
+    if (step_ == Step::frequency) {
+        frequency_ = value;
+        step_ = Step::second_equals;
+        take_char(c);  // the character that ended the number comes next
+    } else {
+        values_ = ParameterValues{frequency_, value};
+        step_ = Step::done;
+    }
+}
+
+void ParameterFileReader::take_char(unsigned char c) {
+    switch (step_) {
+        case Step::first_equals:
+        case Step::second_equals:
+            if (c == '=') step_ = step_ == Step::first_equals ? Step::frequency : Step::unit;
+            return;
+        case Step::frequency:
+        case Step::unit:
+            if (!number_.take(c) || number_.phase == Number::Phase::failed) number_ended(c);
+            return;
+        case Step::done:
+            return;
+    }
+}
+
+bool ParameterFileReader::take(std::string_view piece) {
+    for (char ch : piece) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\r') continue;
+        if (c == 0x1A) {
+            finish();
+            return false;
+        }
+        take_char(c);
+        if (step_ == Step::done) return false;
+    }
+    return true;
+}
+
+std::optional<ParameterValues> ParameterFileReader::finish() {
+    if (step_ == Step::frequency || step_ == Step::unit) {
+        number_.end_of_file();
+        number_ended(0);  // nothing follows the end: the 0 ends no search for "="
+    }
+    step_ = Step::done;
+    return values_;
+}
+
+std::optional<ParameterValues> parse_parameter_file(std::string_view text) {
+    ParameterFileReader reader;
+    reader.take(text);
+    return reader.finish();
 }
 
 std::string parameter_file_text(std::int16_t frequency_hz, std::int16_t unit_ms) {

@@ -39,10 +39,13 @@ struct BrowserMemory {
     std::size_t next = 0;        // the entry at hand for the next page
     bool later_page = false;
     bool just_opened = false;
-    // The buttons stand in the browser after a disk error there: its rows 19-21
-    // are still on the screen, and screen_save holds the cells under them.
-    bool bottom_left = false;
 };
+
+// What the program was doing when a disk error came: the recovery of an
+// error met while listing a directory or loading a message stays in the
+// browser whatever disk_error_context says, so it never leads into the save
+// of a message the user did not ask to save.
+enum class DiskErrorWhere : std::uint8_t { saving, listing, loading };
 
 struct ScreenMemory {
     ChartMemory chart;
@@ -51,6 +54,7 @@ struct ScreenMemory {
     MessageActionsMemory actions;
     BrowserMemory browser;
     std::string disk_error_text;  // recorded by the disk-error hook, shown by the recovery
+    DiskErrorWhere disk_error_where = DiskErrorWhere::saving;
 };
 
 }  // namespace pisko

@@ -12,7 +12,8 @@ namespace {
 std::string alt(char letter) { return std::string("\x1b") + letter; }
 
 // A named pipe is refused as a message file both ways, instead of waiting
-// for a partner forever.
+// for a partner forever: it is no disk's file, so "Device error" stands where
+// a disk's error would.
 TEST(FilesE2e, NamedPipeIsNoMessageFile) {
     PtySession p;
     ASSERT_EQ(mkfifo((p.dir() + "/pipe").c_str(), 0600), 0);
@@ -27,7 +28,7 @@ TEST(FilesE2e, NamedPipeIsNoMessageFile) {
     p.send(alt('p'));
     ASSERT_TRUE(p.wait_for_text(21, " Unesite ime datoteke: ")) << p.screen_text();
     p.send("pipe\r");
-    ASSERT_TRUE(p.wait_for_text(21, " Greska pri otvaranju datoteke.")) << p.screen_text();
+    ASSERT_TRUE(p.wait_for_text(21, "Device error")) << p.screen_text();
     p.send("x");
     ASSERT_TRUE(p.wait_for_text(21, " Unesite ime datoteke: ")) << p.screen_text();
     p.send("\r\x1b");  // no name: back to the buttons; Esc closes the message box
@@ -40,7 +41,7 @@ TEST(FilesE2e, NamedPipeIsNoMessageFile) {
     p.send("\r");
     ASSERT_TRUE(p.wait_for_text(19, "Ime datoteke: ")) << p.screen_text();
     p.send("pipe\r");
-    ASSERT_TRUE(p.wait_for_text(19, "Uneseno ime nepostojece datoteke!")) << p.screen_text();
+    ASSERT_TRUE(p.wait_for_text(6, "Device error")) << p.screen_text();
     p.send("x");
     ASSERT_TRUE(p.wait_for_text(19, "<ENTER> za unosenje imena datoteke!")) << p.screen_text();
     p.send("\x1b");

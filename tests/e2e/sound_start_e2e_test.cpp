@@ -114,12 +114,19 @@ TEST_F(SoundStart, StartsThatSoundNothingOpenNoDeviceAndCreateNoFile) {
     const std::string too_long(565, '0');
     const std::string cannot_write = "pisko: standardni izlaz se ne moze zapisati\n";
     ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
+    {
+        std::ofstream((dir_ + "/kept.wav").c_str()) << "kept";
+        ASSERT_EQ(chmod((dir_ + "/kept.wav").c_str(), 0444), 0);
+    }
     const Case cases[] = {
         {{"/?", "10"}, 0, ""},
         {{"   "}, 0, ""},
         {{"#%&"}, 0, ""},
         {{}, 1, "pisko: izbornik treba terminal; tekst za signaliziranje zadajte kao prvi argument (pisko /? za upute)\n"},
-        {{"paris", "10"}, 1, "pisko: zvucna datoteka missing/sound.wav se ne moze zapisati\n", {"wav:missing/sound.wav"}},
+        {{"paris", "10"}, 1, "pisko: zvucna datoteka missing/sound.wav se ne moze zapisati (No such file or directory)\n",
+         {"wav:missing/sound.wav"}},
+        // Read-only for everyone, root too.
+        {{"paris", "10"}, 1, "pisko: zvucna datoteka kept.wav se ne moze zapisati (Permission denied)\n", {"wav:kept.wav"}},
         {{"paris", "10"}, 1, "pisko: zvucnu datoteku fifo (cijev) nitko ne cita\n", {"wav:fifo"}},
         {{too_long, "10000"}, 1,
          "pisko: zvuk bi trajao 36 h 5 min 50 s, a zvucna datoteka sound.wav (WAV) moze primiti najvise "
@@ -140,6 +147,7 @@ TEST_F(SoundStart, StartsThatSoundNothingOpenNoDeviceAndCreateNoFile) {
             EXPECT_FALSE(exists("sound.wav"));
         }
     }
+    EXPECT_EQ(read_all(dir_ + "/kept.wav"), "kept");
 }
 
 TEST_F(SoundStart, ATextThatSoundsOpensTheDeviceForItsFirstTone) {
@@ -154,7 +162,7 @@ TEST_F(SoundStart, ATextThatSoundsOpensTheDeviceForItsFirstTone) {
 TEST_F(SoundStart, AWavFileThatCannotBeWrittenWholeEndsWithOneLineAndStatusOne) {
     Ended r = run({"paris", "10"}, "wav:/dev/full");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "pisko: zvucna datoteka /dev/full nije zapisana do kraja\n");
+    EXPECT_EQ(r.err, "pisko: zvucna datoteka /dev/full nije zapisana do kraja (No space left on device)\n");
 }
 
 }  // namespace

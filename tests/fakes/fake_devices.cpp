@@ -160,6 +160,7 @@ FileResult FakeFiles::read_file_start(const std::string& path, const FileSink& t
     if (fault)
         if (int e = fault(Op::read, abs)) return {e};
     if (dirs.count(abs)) return {EISDIR};
+    if (devices.count(abs)) return {ENODEV, true};
     auto it = files.find(abs);
     if (it == files.end()) return {ENOENT};
     // In pieces, as a real file is read.
@@ -176,6 +177,7 @@ FileResult FakeFiles::read_file_start(const std::string& path, const FileSink& t
 FileResult FakeFiles::replace_file(const std::string& path, std::string_view contents) {
     std::string abs = absolute(path);
     if (dirs.count(abs)) return {EISDIR};
+    if (devices.count(abs)) return {ENODEV, true};
     std::string parent = abs.substr(0, std::max<std::size_t>(1, abs.rfind('/')));
     auto dir = dirs.find(parent);
     if (dir == dirs.end()) return {ENOENT};

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <variant>
@@ -201,6 +202,7 @@ public:
 
     std::map<std::string, std::string> files;  // absolute path -> contents
     std::map<std::string, bool> dirs;          // absolute path -> writable
+    std::set<std::string> devices;             // absolute paths of devices and pipes
     // Returns an errno value to make the call fail, or 0 to let it run.
     std::function<int(Op, const std::string& absolute_path)> fault;
     std::size_t bytes_read = 0;  // handed to readers, all files together

@@ -491,10 +491,11 @@ TEST(PosixBrowsing, PipesAndDevicesAreRefusedAndOnlyRegularFilesAreWritten) {
     ::unlink(plain.c_str());
     ::rmdir(dir.c_str());
 
-    EXPECT_EQ(read_pipe.error, EINVAL);
-    EXPECT_EQ(write_pipe.error, EINVAL);
-    EXPECT_EQ(read_device.error, EINVAL);
-    EXPECT_EQ(write_device.error, EINVAL);
+    // No disk's file: reported as a device, which the recovery shows as "Device error".
+    for (const FileResult& r : {read_pipe, write_pipe, read_device, write_device}) {
+        EXPECT_EQ(r.error, ENODEV);
+        EXPECT_TRUE(r.device);
+    }
     EXPECT_TRUE(write_plain.ok());
     EXPECT_TRUE(read_plain.ok());
     EXPECT_EQ(after, "new");

@@ -38,8 +38,11 @@ TEST(DiskErrors, FailuresMapToTheCodesOfADiskAndOrdinaryOnesToNone) {
     for (std::size_t i = 0; i < disk_error_texts.size(); ++i)
         EXPECT_EQ(disk_error_texts[i].size(), i == 9 ? 20u : 19u) << i;
     Session s;
-    record_disk_error(s.ctx, EIO, DiskOperation::read);
+    record_disk_error(s.ctx, {EIO}, DiskOperation::read);
     EXPECT_EQ(s.ctx.memory.disk_error_text, "   'Read fault !'  ");
+    // A device or a pipe is no disk, whatever the failure was.
+    record_disk_error(s.ctx, {ENODEV, true}, DiskOperation::write);
+    EXPECT_EQ(s.ctx.memory.disk_error_text, "Device error");
 }
 
 // The program at the menu bar, parameters loaded, the screen kept at every key read.
@@ -64,7 +67,9 @@ struct DiskSession : Session {
             auto next = step(m);
             if (!next) return next;
             m = *next;
-            if (m.state == State::message_name_entry || m.state == State::message_actions) return m;
+            if (m.state == State::message_name_entry || m.state == State::message_actions ||
+                m.state == State::idle_menu_bar)
+                return m;
         }
     }
     int count(State st) const { return static_cast<int>(std::count(states.begin(), states.end(), st)); }
@@ -75,30 +80,68 @@ struct DiskSession : Session {
     }
 };
 
-TEST(DiskErrors, DriveThatCannotBeReadShowsTheTextAtTheDriveLetterUntilItCan) {
-    for (int failures : {1, 2}) {
+// A directory that cannot be read shows the text at the drive letter once,
+// then goes where the browser works: the start directory, or, when that is
+// the one that fails, the menu bar. The key after the text is used up, and
+// no key brings the error back.
+TEST(DiskErrors, ADirectoryThatCannotBeReadLeadsToTheStartDirectoryOrTheMenuBar) {
+    struct Case {
+        const char* name;
+        DiskErrorContext flag;
+        std::vector<std::uint16_t> keys;  // after the browser opened
+        const char* failing;              // the directory whose listing fails
+        bool at_menu_bar;
+    };
+    const std::uint16_t r = 0x1372, a = 0x1E61, dot = 0x342E;
+    const Case cases[] = {
+        {"a directory entered", DiskErrorContext::message, {key::alt('R'), r, key::enter, key::down}, "/home/user/r",
+         false},
+        {"a directory entered after a drive change", DiskErrorContext::browser_drive,
+         {key::alt('R'), r, key::enter, key::down}, "/home/user/r", false},
+        {"the start directory", DiskErrorContext::message, {key::alt('R'), dot, key::enter, key::down}, "/home/user",
+         true},
+        {"the start directory after a drive change", DiskErrorContext::message, {key::alt_d, a, key::down, key::down},
+         "/home/user", true},
+    };
+    for (const Case& c : cases) {
         DiskSession s;
-        int listings = 0;
-        s.fake.files.fault = [&](FakeFiles::Op op, const std::string&) {
-            if (op != FakeFiles::Op::list_dir) return 0;
-            ++listings;
-            return listings >= 2 && listings < 2 + failures ? ENXIO : 0;
+        const CellGrid desktop_grid = s.ctx.con.grid;
+        s.fake.files.add_dir("/home/user/r");
+        s.ctx.disk_error_context = c.flag;
+        bool browser_drawn = false;
+        s.fake.files.fault = [&](FakeFiles::Op op, const std::string& path) {
+            if (op != FakeFiles::Op::list_dir || path != c.failing) return 0;
+            // The first listing of the start directory works, as at any opening.
+            if (!browser_drawn && path == std::string("/home/user")) {
+                browser_drawn = true;
+                return 0;
+            }
+            return EIO;
         };
-        s.fake.input.keys({key::alt_d, 0x1E61 /* a */});
-        for (int i = 0; i < failures; ++i) s.fake.input.key(key::down);  // each used up by the recovery
-        EXPECT_FALSE(s.steps(open_file_browser(s.ctx)));
-        EXPECT_EQ(s.count(State::disk_error_recovery), failures);
-        EXPECT_EQ(s.bells(), failures);
-        ASSERT_EQ(s.shots.size(), 2u + static_cast<std::size_t>(failures));
-        const CellGrid& error = s.shots[2];
-        EXPECT_EQ(text_of(error, 25, 6, 19), "Drive nije spreman!");
-        EXPECT_EQ(error.at(25, 6).attr, 0x70);
-        EXPECT_FALSE(s.ctx.pending_scan_code);
-        // Drawn again for drive C:, the browser waits at its first page.
-        EXPECT_EQ(s.text(8, 6, 22), "Disk           : C    ");
-        EXPECT_EQ(s.text(25, 7, 12), "\\home\\user\\ ");
-        EXPECT_EQ(s.text(11, 9, 1), ".");
-        EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::browser_drive);
+        for (std::uint16_t k : c.keys) s.fake.input.key(k);
+        auto end = s.steps(open_file_browser(s.ctx));
+        EXPECT_EQ(s.count(State::disk_error_recovery), 1) << c.name;
+        EXPECT_EQ(s.bells(), 1) << c.name;
+        EXPECT_EQ(s.count(State::message_name_entry), 0) << c.name;
+        // Seen at one key only: the key that goes on.
+        EXPECT_EQ(std::count_if(s.shots.begin(), s.shots.end(),
+                                [](const CellGrid& g) { return text_of(g, 25, 6, 19) == "   'Read fault !'  "; }),
+                  1)
+            << c.name;
+        EXPECT_FALSE(s.ctx.pending_scan_code) << c.name;
+        if (c.at_menu_bar) {
+            EXPECT_EQ(end, Move{State::idle_menu_bar}) << c.name;
+            for (int row = 3; row <= 23; ++row)
+                for (int col = 5; col <= 77; ++col)
+                    ASSERT_EQ(s.ctx.con.grid.at(col, row), desktop_grid.at(col, row)) << c.name << " " << col << "," << row;
+        } else {
+            // The start directory's first page, waiting for the next key.
+            EXPECT_FALSE(end) << c.name;
+            EXPECT_EQ(s.fake.files.current_dir(), "/home/user") << c.name;
+            EXPECT_EQ(s.text(8, 6, 22), "Disk           : C    ") << c.name;
+            EXPECT_EQ(s.text(25, 7, 12), "\\home\\user\\ ") << c.name;
+            EXPECT_EQ(s.text(11, 9, 1), ".") << c.name;
+        }
     }
 }
 
@@ -146,19 +189,50 @@ TEST(DiskErrors, FailingParameterSaveOnLeavingShowsTheRedBoxAndEndsInTheStartDir
     }
 }
 
-// The first start writes pisko.cfg; that write alone is the parameter
-// file's, so a later failing load is the message's, not the end of the program.
-TEST(DiskErrors, AfterTheFirstStartWrotePiskoCfgAFailingLoadIsTheMessages) {
+// A message that cannot be read goes back to the browser, whatever the flag
+// says: the save's name entry never comes up in its place, so retyping the
+// name loads the file rather than writing over it.
+TEST(DiskErrors, AFailingLoadGoesBackToLoadingAndNeverToTheSave) {
+    for (DiskErrorContext flag : {DiskErrorContext::message, DiskErrorContext::browser_drive}) {
+        DiskSession s;
+        s.ctx.disk_error_context = flag;
+        s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::read ? EIO : 0; };
+        s.load("msg");
+        s.fake.input.key(key::enter);  // goes on after the text
+        EXPECT_FALSE(s.steps(open_file_browser(s.ctx)));
+        EXPECT_EQ(s.count(State::disk_error_recovery), 1);
+        EXPECT_EQ(s.count(State::message_name_entry), 0);
+        EXPECT_EQ(text_of(s.shots.back(), 25, 6, 19), "   'Read fault !'  ");
+        EXPECT_EQ(s.text(9, 19, 49), "             <ENTER> za unosenje imena datoteke! ");
+
+        // Typed again once the disk reads: the message is loaded, the file as it was.
+        s.fake.files.fault = nullptr;
+        s.load("msg");
+        EXPECT_EQ(s.steps({State::browse_files}), Move{State::message_actions});
+        EXPECT_EQ(s.text(9, 5, 4), "SOS ");
+        EXPECT_EQ(s.fake.files.files.at("/home/user/msg"), "SOS");
+    }
+}
+
+// A device or a pipe given as a message name is no disk's file: "Device
+// error" in the place of the text, with the recovery of what was being done.
+TEST(DiskErrors, ADeviceNamedAsAMessageShowsDeviceError) {
     DiskSession s;
-    ASSERT_TRUE(s.fake.files.files.count("/home/user/pisko.cfg"));
-    EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::message);
-    s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::read ? EIO : 0; };
-    s.load("msg");
+    s.fake.files.devices.insert("/home/user/tty");
+    s.load("tty");
     s.fake.input.key(key::enter);
-    s.fake.files.change_dir("/home");
-    EXPECT_EQ(s.steps(open_file_browser(s.ctx)), Move{State::message_name_entry});
-    EXPECT_EQ(s.count(State::disk_error_recovery), 1);
-    EXPECT_EQ(text_of(s.shots.back(), 31, 4, 19), "   'Read fault !'  ");
+    EXPECT_FALSE(s.steps(open_file_browser(s.ctx)));
+    EXPECT_EQ(text_of(s.shots.back(), 25, 6, 19), "Device error       ");
+
+    s.ctx.disk_error_context = DiskErrorContext::message;
+    s.fake.input.key(key::alt_p);
+    s.fake.input.type("tty");
+    s.fake.input.keys({key::enter, key::enter /* goes on after the text */});
+    s.step({State::save_message});
+    EXPECT_EQ(s.step({State::message_name_entry}), Move{State::disk_error_recovery});
+    EXPECT_EQ(s.step({State::disk_error_recovery}), Move{State::message_name_entry});
+    EXPECT_EQ(text_of(s.shots.back(), 31, 21, 12), "Device error");
+    EXPECT_EQ(s.bells(), 2);
 }
 
 // A first run (no pisko.cfg, so start-up wrote one), a message loaded and
@@ -203,7 +277,7 @@ TEST(DiskErrors, WhileAMessageIsSavedTheTextStandsOnTheNameRowAndTheNameIsAskedA
     con.goto_xy(3, 2);
     con.put_text(" Unesite ime datoteke: a:\\poruka");
     con.set_text_color(1);
-    record_disk_error(s.ctx, EROFS, DiskOperation::write);
+    record_disk_error(s.ctx, {EROFS}, DiskOperation::write);
     s.fake.input.key(key::down);
     EXPECT_EQ(s.step({State::disk_error_recovery}), Move{State::message_name_entry});
     ASSERT_EQ(s.shots.size(), 1u);
@@ -217,40 +291,6 @@ TEST(DiskErrors, WhileAMessageIsSavedTheTextStandsOnTheNameRowAndTheNameIsAskedA
     EXPECT_EQ(s.bells(), 1);
     EXPECT_FALSE(s.ctx.pending_scan_code);
     EXPECT_EQ(s.ctx.disk_error_context, DiskErrorContext::message);
-}
-
-TEST(DiskErrors, WithTheFlagAtZeroABrowserErrorGoesToTheFileNameEntry) {
-    DiskSession s;
-    const CellGrid desktop_grid = s.ctx.con.grid;
-    s.ctx.disk_error_context = DiskErrorContext::message;
-    s.fake.files.fault = [](FakeFiles::Op op, const std::string&) { return op == FakeFiles::Op::read ? EIO : 0; };
-    s.load("msg");
-    s.fake.input.key(key::enter);
-    EXPECT_EQ(s.steps(open_file_browser(s.ctx)), Move{State::message_name_entry});
-    EXPECT_EQ(text_of(s.shots.back(), 31, 4, 19), "   'Read fault !'  ");
-    EXPECT_EQ(s.text(7, 4, 66), std::string(66, ' '));
-    EXPECT_EQ(s.ctx.con.window(), (Rect{5, 3, 75, 20}));
-
-    // The entry asks on that same row; no file-name box was drawn, so none is put back.
-    const CellGrid before = s.ctx.con.grid;
-    s.fake.files.fault = nullptr;
-    s.ctx.text.buffer[0] = 'k';
-    s.ctx.text.length = 1;
-    s.fake.input.type("out");
-    s.fake.input.key(key::enter);
-    EXPECT_EQ(s.step({State::message_name_entry}), Move{State::message_actions});
-    EXPECT_EQ(text_of(s.shots.back(), 7, 4, 26), " Unesite ime datoteke: out");
-    EXPECT_EQ(s.fake.files.files.at("/home/user/out"), std::string("k\0", 2));
-    for (int row = 19; row <= 23; ++row)
-        for (int col = 5; col <= 77; ++col) ASSERT_EQ(s.ctx.con.grid.at(col, row), before.at(col, row)) << col << "," << row;
-
-    // Leaving the buttons takes the whole browser away, its rows below the message box too.
-    s.fake.input.key(key::esc);
-    EXPECT_EQ(s.step({State::message_actions}), Move{State::idle_menu_bar});
-    for (int row = 3; row <= 23; ++row)
-        for (int col = 5; col <= 77; ++col)
-            ASSERT_EQ(s.ctx.con.grid.at(col, row), desktop_grid.at(col, row)) << col << "," << row;
-    EXPECT_FALSE(s.ctx.memory.browser.bottom_left);
 }
 
 TEST(DiskErrors, AfterADriveChangeAFailingSaveReturnsToTheBrowserAndTheNameBoxGoes) {

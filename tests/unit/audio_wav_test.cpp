@@ -171,7 +171,7 @@ TEST(WavSetting, AFileThatCannotBeCreatedIsSaidInOneLineWhenTheFirstToneIsDue) {
     speaker->tone_on(800);
     speaker->delay_ms(10);
     speaker->finish();
-    EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati; nastavljam bez zvuka\n");
+    EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati (No such file or directory); nastavljam bez zvuka\n");
     EXPECT_EQ(speaker->failure(), "");
 }
 
@@ -183,7 +183,7 @@ TEST(WavSetting, WhileTheScreenIsTakenTheNoticeWaitsUntilTheEnd) {
         speaker->delay_ms(10);
         EXPECT_EQ(err.text, "");
     }
-    EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati; nastavljam bez zvuka\n");
+    EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati (No such file or directory); nastavljam bez zvuka\n");
 }
 
 // In the command line the file is the program's output: one that cannot be
@@ -196,7 +196,7 @@ TEST(WavSetting, AsTheProgramsOutputAFileThatCannotBeCreatedIsTheFailure) {
     speaker->delay_ms(10);
     speaker->finish();
     EXPECT_EQ(err.text, "");
-    EXPECT_EQ(speaker->failure(), "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati\n");
+    EXPECT_EQ(speaker->failure(), "pisko: zvucna datoteka /nonexistent-dir/x.wav se ne moze zapisati (No such file or directory)\n");
 }
 
 // A named pipe that nobody reads would block the open for ever; it is opened
@@ -253,7 +253,7 @@ TEST(WavSetting, ControlBytesInTheNameAreShownEscaped) {
     CapturedText err;
     auto speaker = pisko::make_speaker("wav:/nonexistent-dir/\x1b]0;x\a.wav", err);
     speaker->tone_on(800);
-    EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/\\x1b]0;x\\x07.wav se ne moze zapisati; nastavljam bez zvuka\n");
+    EXPECT_EQ(err.text, "pisko: zvucna datoteka /nonexistent-dir/\\x1b]0;x\\x07.wav se ne moze zapisati (No such file or directory); nastavljam bez zvuka\n");
 }
 
 TEST_F(WavFile, IsCreatedWithTheFirstToneAndHoldsTheSilenceBeforeIt) {
@@ -289,7 +289,7 @@ TEST(WavFailure, AFullDiskIsAFailureSaidInOneLine) {
     wav.tone_on(800);
     wav.delay_ms(100);
     wav.finish();
-    EXPECT_EQ(wav.failure(), "pisko: zvucna datoteka /dev/full nije zapisana do kraja\n");
+    EXPECT_EQ(wav.failure(), "pisko: zvucna datoteka /dev/full nije zapisana do kraja (No space left on device)\n");
 }
 
 TEST_F(WavFile, AWriteCutShortByTheFileSizeLimitLeavesAHeaderThatClaimsNoMore) {

@@ -40,11 +40,14 @@ TEST(ParameterFile, LoadCases) {
         // Read as text: a carriage return is dropped, 0x1A ends the file.
         {"CR in a number", "h\nFq(Hz)=9\r00\nsgnl(delay)=90", 900, 90, "h\nFq(Hz)=9\r00\nsgnl(delay)=90"},
         {"0x1A before the unit", "h\nFq(Hz)=900\x1A\nsgnl(delay)=90", 800, 100, kFactoryFile},
-        // Only the first 4 KB decide.
-        {"values past 4 KB", std::string(4096, ' ') + "a=700\nb=70", 800, 100, kFactoryFile},
-        {"a number cut at 4 KB", std::string(4087, ' ') + "a=700\nb=70", 800, 100, kFactoryFile},
-        {"a number ending at 4 KB", std::string(4086, ' ') + "a=700\nb=7\n" + std::string(10, 'x'), 700, 7,
-         std::string(4086, ' ') + "a=700\nb=7\n" + std::string(10, 'x')},
+        // A first line of any length: the values stand wherever they are.
+        {"values past 4 KB", std::string(4096, ' ') + "a=700\nb=70", 700, 70, std::string(4096, ' ') + "a=700\nb=70"},
+        {"a number across 4 KB", std::string(4094, 'h') + "\na=700\nb=70", 700, 70,
+         std::string(4094, 'h') + "\na=700\nb=70"},
+        {"a header line of a megabyte", std::string(1 << 20, 'h') + "\nFq(Hz)=0x2bc\nsgnl(delay)=20", 700, 20,
+         std::string(1 << 20, 'h') + "\nFq(Hz)=0x2bc\nsgnl(delay)=20"},
+        {"0x without a digit", "h\nFq(Hz)=0x\nsgnl(delay)=20", 800, 100, kFactoryFile},
+        {"a value at the end of the file", "a=700\nb=-070", 700, -56, "a=700\nb=-070"},
     };
     for (const auto& c : cases) {
         Session s;

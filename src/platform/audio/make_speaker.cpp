@@ -1,6 +1,7 @@
 #include "platform/audio/make_speaker.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "platform/audio/alsa_speaker.h"
@@ -22,7 +23,11 @@ LazySpeaker::Device wav_device(const std::string& path) {
                     // A named pipe without a reader: waiting for one could last for ever.
                     const std::string unread = "pisko: zvucnu datoteku " + printable(path) + " (cijev) nitko ne cita";
                     notices = {unread + "; nastavljam bez zvuka\n", unread + "\n"};
+                    return nullptr;
                 }
+                const std::string cannot = "pisko: zvucna datoteka " + printable(path) + " se ne moze zapisati (" +
+                                           std::strerror(wav->open_error()) + ")";
+                notices = {cannot + "; nastavljam bez zvuka\n", cannot + "\n"};
                 return nullptr;
             },
             false,

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "devices/text_output.h"
+#include "platform/posix_io/safe_open.h"
 
 namespace pisko {
 
@@ -38,12 +39,13 @@ std::string WavSpeaker::refusal(const std::string& path, std::uint64_t ms) {
            " (WAV) moze primiti najvise " + hours_minutes_seconds(kLongestMs) + "; nista nije zapisano\n";
 }
 
-WavSpeaker::WavSpeaker(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666)) {
-    if (fd_ < 0) {
-        open_error_ = errno;
+WavSpeaker::WavSpeaker(const std::string& path) : path_(path) {
+    Fd fd;
+    if (FileResult opened = open_for_writing(path, fd); !opened.ok()) {
+        open_error_ = opened.error;
         return;
     }
+    fd_ = fd.release();
     // Writes wait for a slow reader as usual; only the open must not.
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     // A pipe cannot take the header back: it gets the unknown-length form
@@ -63,7 +65,8 @@ std::string WavSpeaker::failure() const {
         return "pisko: zvucna datoteka " + printable(path_) + " (WAV) je puna nakon " +
                hours_minutes_seconds(kLongestMs) + "; ostatak zvuka nije zapisan\n";
     if (!failed_) return {};
-    return "pisko: zvucna datoteka " + printable(path_) + " nije zapisana do kraja\n";
+    return "pisko: zvucna datoteka " + printable(path_) + " nije zapisana do kraja (" + std::strerror(write_error_) +
+           ")\n";
 }
 
 // True when every byte went out; written tells how many did.
@@ -73,7 +76,10 @@ bool WavSpeaker::write_all(const void* data, std::size_t bytes, std::size_t& wri
     while (written < bytes) {
         ssize_t n = ::write(fd_, p + written, bytes - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (write_error_ == 0) write_error_ = n < 0 ? errno : ENOSPC;
+            return false;
+        }
         written += static_cast<std::size_t>(n);
     }
     return true;
@@ -103,9 +109,14 @@ bool WavSpeaker::write_header() {
     ssize_t n;
     do n = ::pwrite(fd_, h, sizeof h, 0);
     while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(sizeof h)) return false;
+    if (n != static_cast<ssize_t>(sizeof h)) {
+        if (write_error_ == 0) write_error_ = n < 0 ? errno : ENOSPC;
+        return false;
+    }
     // The data follows the header, wherever the file position was left.
-    return lseek(fd_, static_cast<off_t>(44 + frames_written_ * 2), SEEK_SET) >= 0;
+    if (lseek(fd_, static_cast<off_t>(44 + frames_written_ * 2), SEEK_SET) >= 0) return true;
+    if (write_error_ == 0) write_error_ = errno;
+    return false;
 }
 
 void WavSpeaker::write_samples() {

@@ -14,8 +14,11 @@ namespace pisko {
 class WavSpeaker : public Speaker {
 public:
     // Nothing is written when the file cannot be created; ok() tells, and
-    // open_error() why. A named pipe is opened without waiting for a reader:
-    // one that nobody reads fails with ENXIO instead of hanging the program.
+    // open_error() why. It is opened by the rules every file Pisko writes
+    // keeps (no link or file planted by another user in a shared sticky
+    // directory, no read-only file, even for root). A named pipe is opened
+    // without waiting for a reader: one that nobody reads fails with ENXIO
+    // instead of hanging the program.
     explicit WavSpeaker(const std::string& path);
     ~WavSpeaker() override;
     WavSpeaker(const WavSpeaker&) = delete;
@@ -50,6 +53,7 @@ private:
     std::string path_;
     int fd_ = -1;
     int open_error_ = 0;
+    int write_error_ = 0;  // why the first write that failed did
     ToneSynth synth_;
     std::vector<std::int16_t> samples_;
     // Waits not yet rendered: one wait cut into slices is rendered whole, so

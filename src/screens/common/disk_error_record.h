@@ -4,9 +4,12 @@
 
 namespace pisko {
 
-// The disk-error hook's part: records the text to show; draws nothing.
-inline void record_disk_error(Context& ctx, int error, DiskOperation op) {
-    ctx.memory.disk_error_text = std::string(disk_error_text(error, op));
+// The disk-error hook's part: records the text to show and where the error
+// was met; draws nothing.
+inline void record_disk_error(Context& ctx, const FileResult& failure, DiskOperation op,
+                              DiskErrorWhere where = DiskErrorWhere::saving) {
+    ctx.memory.disk_error_text = std::string(disk_error_text(failure, op));
+    ctx.memory.disk_error_where = where;
 }
 
 }  // namespace pisko

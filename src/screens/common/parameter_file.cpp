@@ -10,21 +10,16 @@ namespace pisko {
 
 namespace {
 
-// The values stand in the first lines: this much of the file decides, so a huge
-// file costs no more time or memory than a small one.
-constexpr std::size_t kParameterFileReadLimit = 4096;
-
-// The file's first kParameterFileReadLimit bytes; more_follows tells whether
-// the file goes on after them.
-FileResult read_parameter_file(Context& ctx, std::string& contents, bool& more_follows) {
-    contents.clear();
-    more_follows = false;
-    return ctx.dev.files.read_start_file(kParameterFileName, [&](std::string_view piece) {
-        std::string_view kept = piece.substr(0, kParameterFileReadLimit - contents.size());
-        contents.append(kept);
-        more_follows = kept.size() < piece.size();
-        return !more_follows;
-    });
+// The values of pisko.cfg in the start directory, read as a stream: however
+// long its lines, it costs no more memory than a short one, and no more is
+// read than the values need.
+std::optional<ParameterValues> read_parameter_file(Context& ctx) {
+    ParameterFileReader reader;
+    if (!ctx.dev.files.read_start_file(kParameterFileName, [&reader](std::string_view piece) {
+            return reader.take(piece);
+        }).ok())
+        return std::nullopt;
+    return reader.finish();
 }
 
 }  // namespace
@@ -33,14 +28,10 @@ void load_parameters(Context& ctx) {
     // The second pass reads back the file the first one wrote; should even that
     // fail, the factory values stand rather than looping forever.
     for (int pass = 0; pass < 2; ++pass) {
-        std::string contents;
-        bool more_follows = false;
-        if (read_parameter_file(ctx, contents, more_follows).ok()) {
-            if (auto values = parse_parameter_file(contents, more_follows)) {
-                ctx.params.frequency_hz = values->frequency_hz;
-                ctx.params.unit_ms = values->unit_ms;
-                break;
-            }
+        if (auto values = read_parameter_file(ctx)) {
+            ctx.params.frequency_hz = values->frequency_hz;
+            ctx.params.unit_ms = values->unit_ms;
+            break;
         }
         ctx.params.frequency_hz = kFactoryFrequencyHz;
         ctx.params.unit_ms = kFactoryUnitMs;
@@ -54,8 +45,8 @@ void save_parameters(Context& ctx) {
     ctx.disk_error_context = DiskErrorContext::parameter_file;
     FileResult result = ctx.dev.files.replace_start_file(
         kParameterFileName, parameter_file_text(ctx.params.frequency_hz, ctx.params.unit_ms));
-    if (!result.ok() && ctx.disk_hook_installed && is_disk_error(result.error, DiskOperation::write)) {
-        record_disk_error(ctx, result.error, DiskOperation::write);
+    if (!result.ok() && ctx.disk_hook_installed && is_disk_error(result, DiskOperation::write)) {
+        record_disk_error(ctx, result, DiskOperation::write);
         mouse_reset(ctx);
         config_error_screen(ctx);
     }

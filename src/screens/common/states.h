@@ -27,6 +27,7 @@ enum class State : std::uint8_t {
     open_file_browser,
     show_directory_screen,
     browse_files,
+    leave_file_browser,
     open_chart,
     chart,
     start_hangman,

@@ -153,8 +153,8 @@ Move file_name_entry(Context& ctx) {
     FileResult result{ENOENT};
     if (name != "." && name != "..") result = read_message(ctx.dev.files, name, loaded);
     if (!result.ok()) {
-        if (is_disk_error(result.error, DiskOperation::read)) {
-            record_disk_error(ctx, result.error, DiskOperation::read);
+        if (is_disk_error(result, DiskOperation::read)) {
+            record_disk_error(ctx, result, DiskOperation::read, DiskErrorWhere::loading);
             return {State::disk_error_recovery};
         }
         beep(ctx);
@@ -223,8 +223,8 @@ bool list_page(Context& ctx, bool restart) {
         if (!result.ok()) {
             // A directory that cannot be read lists nothing.
             b.entries.clear();
-            if (is_disk_error(result.error, DiskOperation::read)) {
-                record_disk_error(ctx, result.error, DiskOperation::read);
+            if (is_disk_error(result, DiskOperation::read)) {
+                record_disk_error(ctx, result, DiskOperation::read, DiskErrorWhere::listing);
                 // The recovery writes into the browser box.
                 set_browser_window(con);
                 return false;
@@ -243,6 +243,12 @@ bool list_page(Context& ctx, bool restart) {
     }
     set_browser_window(con);
     return true;
+}
+
+Move leave_file_browser(Context& ctx) {
+    restore_browser_area(ctx);
+    ctx.con.set_window(1, 1, 80, 25);
+    return {State::idle_menu_bar};
 }
 
 Move browse_files(Context& ctx) {
@@ -270,9 +276,7 @@ Move browse_files(Context& ctx) {
                 }
                 break;
             case key::esc:
-                restore_browser_area(ctx);
-                con.set_window(1, 1, 80, 25);
-                return {State::idle_menu_bar};
+                return leave_file_browser(ctx);
             case key::alt('D'):
                 return drive_entry(ctx);
             case key::alt('R'):

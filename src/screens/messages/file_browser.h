@@ -10,6 +10,8 @@ Move open_file_browser(Context& ctx);
 Move show_directory_screen(Context& ctx);
 // The browser's input: paging, drive and directory changes, the file to load.
 Move browse_files(Context& ctx);
+// Closes the browser: the cells under it back, then the idle menu bar.
+Move leave_file_browser(Context& ctx);
 
 // Clears the list box and lists up to 36 entries, from the start of the
 // directory (restart) or from where the last page stopped. False when reading

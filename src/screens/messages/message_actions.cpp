@@ -84,10 +84,8 @@ void draw_buttons(Context& ctx) {
 
 Move leave_buttons(Context& ctx) {
     ctx.con.set_window(1, 1, 80, 25);
-    // The cells saved when the box opened (columns 5-77 from row 3); with the
-    // browser's rows still below it, those too.
-    ctx.con.restore_rect(5, 3, 77, ctx.memory.browser.bottom_left ? 21 : 18, ctx.screen_save);
-    ctx.memory.browser.bottom_left = false;
+    // The cells saved when the box opened (columns 5-77 from row 3).
+    ctx.con.restore_rect(5, 3, 77, 18, ctx.screen_save);
     return {State::idle_menu_bar};
 }
 

@@ -39,8 +39,7 @@ Move save_message(Context& ctx) {
 
 Move message_name_entry(Context& ctx) {
     Console& con = ctx.con;
-    // Row 2 of the active window: the file-name box, or the browser box when a
-    // disk error there was taken for a save's.
+    // Row 2 of the file-name box.
     con.set_back_color(7);
     con.set_text_color(0);
     con.goto_xy(3, 2);
@@ -61,8 +60,8 @@ Move message_name_entry(Context& ctx) {
         if (!written.ok()) {
             // A failed write or close is a disk error too, so a file that was not
             // written whole is never taken for saved.
-            if (is_disk_error(written.error, DiskOperation::write)) {
-                record_disk_error(ctx, written.error, DiskOperation::write);
+            if (is_disk_error(written, DiskOperation::write)) {
+                record_disk_error(ctx, written, DiskOperation::write);
                 return {State::disk_error_recovery};
             }
             beep(ctx);
@@ -75,14 +74,8 @@ Move message_name_entry(Context& ctx) {
         }
     }
     set_message_box_window(con);
-    // Only cells that were saved are put back: an entry started by the recovery
-    // in the browser never had a box of its own.
-    if (ctx.memory.actions.name_box_open) {
-        con.restore_rect(5, 20, 77, 23, ctx.memory.actions.name_box_save);
-        ctx.memory.actions.name_box_open = false;
-    } else {
-        ctx.memory.browser.bottom_left = true;
-    }
+    con.restore_rect(5, 20, 77, 23, ctx.memory.actions.name_box_save);
+    ctx.memory.actions.name_box_open = false;
     return {State::message_actions};
 }
 
