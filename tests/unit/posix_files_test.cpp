@@ -1,169 +1,22 @@
 // The real file layer on a scratch directory: what a save leaves on disk.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/posix/posix_files.h"
+#include "platform/posix_io/safe_open.h"
+#include "support/file_tree.h"
 
 namespace pisko::test {
 namespace {
-
-// Root may write anywhere: the rows run as an ordinary user (nobody) then.
-constexpr uid_t kNobody = 65534;
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const std::string& path, const std::string& bytes, mode_t mode) {
-    std::ofstream(path, std::ios::binary) << bytes;
-    ::chmod(path.c_str(), mode);
-}
-
-std::set<std::string> names_in(const std::string& dir) {
-    std::set<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return names;
-    while (dirent* e = ::readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    ::closedir(d);
-    return names;
-}
-
-// Through descriptors, so a tree deeper than PATH_MAX goes too.
-void remove_inside(int dir) {
-    DIR* d = ::fdopendir(dir);
-    if (d == nullptr) return;
-    std::set<std::string> names;
-    while (dirent* e = ::readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    for (const std::string& name : names) {
-        if (::unlinkat(dir, name.c_str(), 0) == 0) continue;
-        ::fchmodat(dir, name.c_str(), 0700, 0);
-        int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        if (sub >= 0) remove_inside(sub);
-        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
-    }
-    ::closedir(d);
-}
-
-void remove_tree(const std::string& path) {
-    ::chmod(path.c_str(), 0700);
-    int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) remove_inside(dir);
-    ::rmdir(path.c_str());
-}
-
-// A scratch directory, removed with everything in it.
-struct Scratch {
-    std::string dir;
-    Scratch() {
-        char pattern[] = "/tmp/pisko-files-XXXXXX";
-        dir = ::mkdtemp(pattern);
-        if (::geteuid() == 0) (void)::chown(dir.c_str(), kNobody, kNobody);
-    }
-    ~Scratch() { remove_tree(dir); }
-};
-
-// Runs body in a child process, as an ordinary user unless as_root, with
-// umask 022; the child's exit status is body's result.
-int in_child(const std::function<int()>& body, bool as_root = false) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && !as_root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(250);
-        ::umask(022);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
-}
-
-const bool kRoot = ::geteuid() == 0;
-// The user the rows save as: nobody under root, else whoever runs the tests.
-const uid_t kUser = kRoot ? kNobody : ::geteuid();
-const gid_t kUserGroup = kRoot ? kNobody : ::getegid();
-
-std::string owner_name(unsigned id, unsigned user) {
-    if (id == user) return "user";
-    if (id == 0) return "root";
-    return std::to_string(id);
-}
-
-// Everything a directory holds, hidden names too, in byte order, one line a
-// name: "m 0640 user:root 'text'" (" links=2" for a second hard link),
-// "m -> target" for a symlink, "sub/ 0755 user:user" for a directory, whose
-// entries follow as "sub/...".
-void list_into(const std::string& dir, const std::string& prefix, std::vector<std::string>& lines) {
-    for (const std::string& name : names_in(dir)) {
-        const std::string path = dir + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-            char aim[4096];
-            ssize_t n = ::readlink(path.c_str(), aim, sizeof aim);
-            lines.push_back(prefix + name + " -> " + std::string(aim, n > 0 ? static_cast<std::size_t>(n) : 0));
-            continue;
-        }
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        std::string line = prefix + name + (S_ISDIR(st.st_mode) ? "/ " : " ") + mode + " " +
-                           owner_name(st.st_uid, kUser) + ":" + owner_name(st.st_gid, kUserGroup);
-        if (S_ISDIR(st.st_mode)) {
-            lines.push_back(line);
-            list_into(path, prefix + name + "/", lines);
-            continue;
-        }
-        if (st.st_nlink > 1) line += " links=" + std::to_string(st.st_nlink);
-        lines.push_back(line + " '" + read_bytes(path) + "'");
-    }
-}
-
-std::vector<std::string> listing(const std::string& dir) {
-    std::vector<std::string> lines;
-    list_into(dir, "", lines);
-    return lines;
-}
-
-// What a row sets up in the scratch directory, made by the tests' own user
-// (root, where owners matter) and given to the owners it names.
-struct Tree {
-    std::string root;
-    std::string at(const std::string& name) const { return root + "/" + name; }
-    void file(const std::string& name, const std::string& bytes, mode_t mode, uid_t uid = kUser, gid_t gid = kUserGroup) const {
-        write_bytes(at(name), bytes, 0600);
-        (void)::chown(at(name).c_str(), uid, gid);  // first: a change of owner clears setuid
-        ::chmod(at(name).c_str(), mode);
-    }
-    void link(const std::string& name, const std::string& aim, uid_t uid = kUser) const {
-        (void)::symlink(aim.c_str(), at(name).c_str());
-        (void)::lchown(at(name).c_str(), uid, kUserGroup);
-    }
-    void hard_link(const std::string& name, const std::string& existing) const {
-        (void)::link(at(existing).c_str(), at(name).c_str());
-    }
-    void dir(const std::string& name) const {
-        ::mkdir(at(name).c_str(), 0755);
-        (void)::chown(at(name).c_str(), kUser, kUserGroup);
-    }
-    void mode(mode_t mode) const { ::chmod(root.c_str(), mode); }
-};
 
 struct ReplaceRow {
     const char* name;
@@ -174,6 +27,8 @@ struct ReplaceRow {
     bool as_root = false;               // root saves, not the user
     std::optional<rlim_t> size_limit = {};  // RLIMIT_FSIZE for the save
     bool start_file = false;            // saved through the start directory, as pisko.cfg is
+    bool needs_attributes = false;      // a file system that keeps ACLs and user.* attributes
+    std::string path = "m";             // what is saved, in the scratch directory
 };
 
 TEST(PosixFiles, ReplaceLeavesOldOrNewAndNothingElse) {
@@ -298,9 +153,81 @@ TEST(PosixFiles, ReplaceLeavesOldOrNewAndNothingElse) {
          },
          0, {"dots/ 0755 user:user", "dots/pisko.cfg 0644 user:user 'new text'", "m -> dots/pisko.cfg"}, false, false,
          {}, true},
+        {"read-only file refused for root too", [](const Tree& t) { t.file("m", "old", 0444); }, EACCES,
+         {"m 0444 user:user 'old'"}, false, true},
+        {"another's link as a directory of the path, in a sticky directory anyone may write to: not followed",
+         [=](const Tree& t) {
+             t.dir("real");
+             t.link("via", "real", kOther);
+             t.mode(01777);
+         },
+         EACCES, {"real/ 0755 user:user", "via -> real"}, true, false, {}, false, false, "via/m"},
+        {"the user's own link as a directory in a sticky directory: followed",
+         [](const Tree& t) {
+             t.dir("real");
+             t.link("via", "real");
+             t.mode(01777);
+         },
+         0, {"real/ 0755 user:user", "real/m 0644 user:user 'new text'", "via -> real"}, false, false, {}, false, false,
+         "via/m"},
+        {"another's file in a sticky directory anyone may write to: not written into",
+         [=](const Tree& t) {
+             t.file("m", "theirs", 0666, kOther, kOther);
+             t.mode(01777);
+         },
+         EACCES, {"m 0666 1:1 'theirs'"}, true},
+        // The mode's group bits of a file with an ACL are its mask: the
+        // group's own entry stays r--, whatever the mask lets named entries do.
+        {"ACL and user attribute kept, the group's entry unchanged",
+         [](const Tree& t) {
+             t.file("m", "old", 0644);
+             t.acl("m", "u::rw-,u:1:rw-,g::r--,m::rw-,o::r--");
+             t.attribute("m", "user.note", "kept");
+         },
+         0, {"m 0664 user:user 'new text' acl=u::rw-,u:1:rw-,g::r--,m::rw-,o::r-- user.note=kept"}, false, false, {},
+         false, true},
+        {"a hard link with an ACL: written in place, ACL kept",
+         [](const Tree& t) {
+             t.file("m", "old", 0644);
+             t.acl("m", "u::rw-,g::r--,g:1:rw-,m::rw-,o::---");
+             t.hard_link("n", "m");
+         },
+         0,
+         {"m 0660 user:user links=2 'new text' acl=u::rw-,g::r--,g:1:rw-,m::rw-,o::---",
+          "n 0660 user:user links=2 'new text' acl=u::rw-,g::r--,g:1:rw-,m::rw-,o::---"},
+         false, false, {}, false, true},
+        {"the directory's default ACL gives the new file no right the old one lacked",
+         [](const Tree& t) {
+             t.file("m", "old", 0640);
+             t.default_acl("u::rwx,u:1:rwx,g::r-x,m::rwx,o::r-x");
+         },
+         0, {"m 0640 user:user 'new text'"}, false, false, {}, false, true},
+        {"root keeps a trusted attribute", [](const Tree& t) {
+             t.file("m", "old", 0640);
+             t.attribute("m", "trusted.note", "kept");
+         },
+         0, {"m 0640 user:user 'new text' trusted.note=kept"}, true, true, {}, false, true},
+        {"a security attribute the user may not set: written in place, kept",
+         [](const Tree& t) {
+             t.file("m", "an older, longer text", 0644);
+             t.attribute("m", "security.note", "label");
+         },
+         0, {"m 0644 user:user 'new text' security.note=label"}, true, false, {}, false, true},
+        {"a security attribute the user may not set on a file the user cannot read: refused",
+         [](const Tree& t) {
+             t.file("m", "old", 0200);
+             t.attribute("m", "security.note", "label");
+         },
+         EACCES, {"m 0200 user:user 'old' security.note=label"}, true, false, {}, false, true},
     };
+    // The scratch directories are on /tmp: ext4 here, which keeps every kind of attribute.
+    const std::string attributes = attributes_missing();
     for (const ReplaceRow& row : rows) {
         if (row.needs_root && !kRoot) continue;
+        if (row.needs_attributes && !attributes.empty()) {
+            std::printf("skipped \"%s\": %s\n", row.name, attributes.c_str());
+            continue;
+        }
         Scratch scratch;
         const std::string& dir = scratch.dir;
         row.setup(Tree{dir});
@@ -312,13 +239,60 @@ TEST(PosixFiles, ReplaceLeavesOldOrNewAndNothingElse) {
                     ::setrlimit(RLIMIT_FSIZE, &limit);
                 }
                 PosixFiles files;
-                if (!row.start_file) return files.replace_file(dir + "/m", fresh).error;
+                if (!row.start_file) return files.replace_file(dir + "/" + row.path, fresh).error;
                 if (::chdir(dir.c_str()) != 0 || !files.hold_start_dir().ok() || ::chdir("/") != 0) return 99;
-                return files.replace_start_file("m", fresh).error;
+                return files.replace_start_file(row.path, fresh).error;
             },
             row.as_root);
         EXPECT_EQ(error, row.error) << row.name;
         EXPECT_EQ(listing(dir), row.after) << row.name;
+    }
+}
+
+// The sound export opens its file by the rules every file Pisko writes keeps.
+TEST(PosixFiles, TheSoundExportOpensItsFileByTheSameRules) {
+    const uid_t kOther = 1;
+    struct Row {
+        const char* name;
+        std::function<void(const Tree&)> setup;
+        int error;
+        std::vector<std::string> after;
+        bool as_root = false;
+    };
+    const Row rows[] = {
+        {"a new file", [](const Tree&) {}, 0, {"x.wav 0644 user:user 'wav'"}},
+        {"the user's own file, emptied", [](const Tree& t) { t.file("x.wav", "an older, longer sound", 0640); }, 0,
+         {"x.wav 0640 user:user 'wav'"}},
+        {"a read-only file, refused for root too", [](const Tree& t) { t.file("x.wav", "kept", 0444); }, EACCES,
+         {"x.wav 0444 user:user 'kept'"}, true},
+        {"another's link in a sticky directory anyone may write to: not followed by root",
+         [=](const Tree& t) {
+             t.file("target", "root's", 0644, 0, 0);
+             t.link("x.wav", "target", kOther);
+             t.mode(01777);
+         },
+         EACCES, {"target 0644 root:root 'root's'", "x.wav -> target"}, true},
+        {"another's file there: not written into by root",
+         [=](const Tree& t) {
+             t.file("x.wav", "theirs", 0666, kOther, kOther);
+             t.mode(01777);
+         },
+         EACCES, {"x.wav 0666 1:1 'theirs'"}, true},
+    };
+    for (const Row& row : rows) {
+        if (row.as_root && !kRoot) continue;
+        Scratch scratch;
+        row.setup(Tree{scratch.dir});
+        int error = in_child(
+            [&] {
+                Fd fd;
+                FileResult opened = open_for_writing(scratch.dir + "/x.wav", fd);
+                if (opened.ok() && ::write(fd.get(), "wav", 3) != 3) return 99;
+                return opened.error;
+            },
+            row.as_root);
+        EXPECT_EQ(error, row.error) << row.name;
+        EXPECT_EQ(listing(scratch.dir), row.after) << row.name;
     }
 }
 
