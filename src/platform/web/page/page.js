@@ -44,6 +44,9 @@ var Module = (function () {
   p.leave = function (farewell, status) {
     p.running = false;
     canvas.hidden = p.readerCopy.hidden = status === 0;
+    // Nothing left to type to: no keys, and the phone's keyboard goes down.
+    p.keysBox.hidden = true;
+    document.getElementById('typing').blur();
     document.documentElement.dataset.status = status;
     document.getElementById('hint').hidden = true;
     // The bell rang while the text was written; the page shows the text alone.

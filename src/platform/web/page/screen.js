@@ -82,10 +82,10 @@ function pageScreen(p, params) {
       blownZoom = Math.ceil(zoom);
       blown = newCanvas(640 * blownZoom, 400 * blownZoom);
     }
-    p.show(0, 0, 640, 400);
+    paint(0, 0, 640, 400);
   }
 
-  p.show = function (x, y, w, h) {
+  function paint(x, y, w, h) {
     if (!blown) {
       screen.imageSmoothingEnabled = false;
       screen.drawImage(frameCanvas, x, y, w, h, x * zoom, y * zoom, w * zoom, h * zoom);
@@ -99,6 +99,12 @@ function pageScreen(p, params) {
       screen.imageSmoothingQuality = 'low';
       screen.drawImage(blown, 0, 0, canvas.width, canvas.height);
     }
+  }
+
+  // What the program drew, shown. (A refit shows the same picture again,
+  // which is no frame of the program's.)
+  p.show = function (x, y, w, h) {
+    paint(x, y, w, h);
     p.lastDrawAt = performance.now();
     if (p.record) p.draws.push(p.lastDrawAt);
     if (p.firstFrameMs < 0 && w === 640 && h === 400) p.firstFrameMs = p.lastDrawAt;
