@@ -1,10 +1,11 @@
-# Everything from a fresh Debian 12 machine: `make run` and `make test`.
-BUILD ?= build
-BUILD_ASAN ?= build-asan
-BUILD_RUN ?= build-run
-BUILD_DEB ?= build-deb
-BUILD_FUZZ ?= build-fuzz
-BUILD_WEB ?= build-web
+# Everything from a fresh Debian 12 machine: `./make.sh run` and `./make.sh test`.
+# The builds are CMakePresets.json's, each in its preset's folder.
+BUILD = build
+BUILD_ASAN = build-asan
+BUILD_RUN = build-run
+BUILD_DEB = build-deb
+BUILD_FUZZ = build-fuzz
+BUILD_WEB = build-web
 WEB_PORT ?= 8000
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS = key_decoder_fuzz parameter_file_fuzz parameter_text_fuzz message_loader_fuzz message_name_fuzz
@@ -18,10 +19,14 @@ RUN_PACKAGES = cmake g++ make pkg-config libasound2-dev
 RUN_PACKAGES += libsdl2-dev zlib1g-dev console-setup-linux psf-unifont
 TEST_PACKAGES = $(RUN_PACKAGES) python3 libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev groff man-db \
   clang libclang-rt-14-dev
-DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev file lintian
-SHOT_PACKAGES = $(RUN_PACKAGES) xvfb xterm xdotool imagemagick xfonts-base
+# The Build-Depends of debian/control (dpkg-buildpackage checks them) and the tools.
+DEB_PACKAGES = $(RUN_PACKAGES) dpkg-dev debhelper lintian git
+# xterm with x11-utils, whose luit it takes: alone it would pull the luit
+# package, which breaks the x11-utils that chromium needs.
+XTERM_PACKAGES = x11-utils xterm
+SHOT_PACKAGES = $(RUN_PACKAGES) xvfb $(XTERM_PACKAGES) xdotool imagemagick xfonts-base
 # The end-to-end test in a real xterm: an X server of its own, X events, a single-byte locale.
-TEST_PACKAGES += xvfb xterm xdotool locales
+TEST_PACKAGES += xvfb $(XTERM_PACKAGES) xdotool locales
 # The one in GNU screen, driven through a tmux pane.
 TEST_PACKAGES += screen tmux
 PACKAGES = $(TEST_PACKAGES)
@@ -31,21 +36,20 @@ BENCH_PACKAGES = python3 pulseaudio pulseaudio-utils libasound2-plugins hyperfin
 WEB_PACKAGES = cmake make gzip emscripten console-setup-linux
 # Its tests: Debian's Chromium, driven through its chromedriver by Debian's Selenium.
 WEB_TEST_PACKAGES = $(WEB_PACKAGES) python3 chromium chromium-driver python3-selenium
+# make test installs all it needs in one go, so apt weighs them together.
+ALL_TEST_PACKAGES = $(TEST_PACKAGES) $(WEB_TEST_PACKAGES)
+# The minimal Debian check's own: a chroot, a terminal for the first command, a clone.
+CHECK_PACKAGES = debootstrap tmux git
 # An older pisko binary whose figures `make bench` prints as well.
 BASELINE ?=
 
-.PHONY: web web-serve web-screenshots web-if-possible deps-web deps-web-test
+.PHONY: web web-serve web-screenshots deps-web deps-web-test deps-test
+.PHONY: minimal-debian-check
 .PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots window-screenshots clean bench
 
-# Installs what of $(1) is missing.
+# Installs what of $(1) is missing (tools/install_packages.sh says how).
 define install_missing
-	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  SUDO=$$( [ "$$(id -u)" -eq 0 ] || echo sudo ); \
-	  echo "These Debian packages are needed and not installed yet: $$missing"; \
-	  echo "Installing them now: $$SUDO apt-get install $$missing"; \
-	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
-	fi
+	@tools/install_packages.sh $(1)
 endef
 
 deps:
@@ -57,49 +61,55 @@ deps-deb:
 deps-shots:
 	$(call install_missing,$(SHOT_PACKAGES))
 deps-bench:
-	$(call install_missing,$(TEST_PACKAGES) $(BENCH_PACKAGES))
+	$(call install_missing,$(ALL_TEST_PACKAGES) $(BENCH_PACKAGES))
 deps-web:
 	$(call install_missing,$(WEB_PACKAGES))
-# The browser tests are skipped, with the reason, where these cannot be had.
 deps-web-test:
-	-$(call install_missing,$(WEB_TEST_PACKAGES))
+	$(call install_missing,$(WEB_TEST_PACKAGES))
+deps-test:
+	$(call install_missing,$(ALL_TEST_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --preset release
 
 build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build --preset release -j $(JOBS)
 
 # The program alone, in a folder of its own: no test libraries, no tests.
 $(BUILD_RUN)/CMakeCache.txt: | deps-run
-	cmake -S . -B $(BUILD_RUN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPISKO_TESTS=OFF -DPISKO_BENCH=OFF
+	cmake --preset run
 
 run: deps-run $(BUILD_RUN)/CMakeCache.txt
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko pisko-window
+	cmake --build --preset run -j $(JOBS)
 	./$(BUILD_RUN)/pisko $(ARGS)
 
 # All tests (the browser face's in headless Chromium among them), then all
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer; meanwhile
 # every fuzz target is built and run for FUZZ_SECONDS, all at once, its report
 # printed at the end.
-test: build asan man-check web-if-possible
+test: deps-test build asan man-check web
 	@mkdir -p $(BUILD_FUZZ); \
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) > $(BUILD_FUZZ)/make-fuzz.log 2>&1 & fuzz=$$!; \
 	status=0; \
-	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
-	(cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -LE browser) || status=1; \
+	ctest --preset release -j $(JOBS) || status=1; \
+	ctest --preset asan -j $(JOBS) || status=1; \
 	wait $$fuzz || status=1; \
 	grep -vE "^\[ *[0-9]+%\]|^(Consolidate|Scanning|gmake)" $(BUILD_FUZZ)/make-fuzz.log; \
 	exit $$status
+
+# The README's two commands from nothing on a minimal Debian 12 (a chroot made
+# by debootstrap, kept between runs), then the packages built, installed and
+# purged there; as root. CI runs it beside make test, which does not run it.
+minimal-debian-check:
+	$(call install_missing,$(CHECK_PACKAGES))
+	tools/minimal_debian_check.sh
 
 # The libFuzzer targets, built by clang with ASan and UBSan, each run for
 # FUZZ_SECONDS on its corpus: the found inputs go to $(BUILD_FUZZ)/corpus, the
 # kept regression and seed inputs in tests/fuzz_corpus are replayed first.
 fuzz: deps
-	@[ -f $(BUILD_FUZZ)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPISKO_FUZZ=ON -DPISKO_SANITIZE=ON -DPISKO_TESTS=OFF -DPISKO_BENCH=OFF
-	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@[ -f $(BUILD_FUZZ)/CMakeCache.txt ] || cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 	@echo "== $(FUZZ_TARGETS): $(FUZZ_SECONDS) s, side by side"; \
 	pids=""; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(BUILD_FUZZ)/corpus/$$t tests/fuzz_corpus/$$t; \
@@ -113,8 +123,8 @@ fuzz: deps
 	done; exit $$failed
 
 asan: deps
-	@[ -f $(BUILD_ASAN)/CMakeCache.txt ] || cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DPISKO_SANITIZE=ON -DPISKO_BENCH=OFF
-	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	@[ -f $(BUILD_ASAN)/CMakeCache.txt ] || cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
 
 # The manual page renders without a single warning.
 man-check: deps
@@ -133,30 +143,26 @@ install: deps-run $(BUILD_RUN)/CMakeCache.txt
 uninstall:
 	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD_RUN)/install_manifest.txt -P cmake/uninstall.cmake
 
-# A Debian package built with Debian's own compiler flags, all hardening on,
-# checked by lintian.
-deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+# The Debian packages, built as Debian builds them (debian/, debhelper, all
+# hardening on), from a clean copy of what git holds here (as changed in the
+# work tree), in $(BUILD_DEB)/; checked by lintian; the .deb files copied here.
 deb: deps-deb
-	cmake -S . -B $(BUILD_DEB) -DCMAKE_BUILD_TYPE=None -DPISKO_TESTS=OFF -DPISKO_BENCH=OFF -DPISKO_DEBIAN=ON \
-	  -DCMAKE_INSTALL_PREFIX=/usr \
-	  "-DCMAKE_CXX_FLAGS=$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	  "-DCMAKE_EXE_LINKER_FLAGS=$$(dpkg-buildflags --get LDFLAGS)"
-	cmake --build $(BUILD_DEB) -j $(JOBS)
-	rm -f pisko_*.deb pisko-window_*.deb pisko*-dbgsym_*.ddeb $(BUILD_DEB)/pisko*.deb $(BUILD_DEB)/pisko*.ddeb
-	cd $(BUILD_DEB) && cpack -G DEB
-	tools/mend_dbgsym.sh $(BUILD_DEB)/pisko*-dbgsym_*.ddeb
-	cp $(BUILD_DEB)/pisko_*.deb $(BUILD_DEB)/pisko-window_*.deb $(BUILD_DEB)/pisko*-dbgsym_*.ddeb .
+	rm -rf $(BUILD_DEB) && mkdir -p $(BUILD_DEB)/pisko
+	git ls-files -z | tar --null --ignore-failed-read -T - -cf - | tar -xf - -C $(BUILD_DEB)/pisko
+	cd $(BUILD_DEB)/pisko && dpkg-buildpackage -b -us -uc
+	rm -f pisko_*.deb pisko-window_*.deb pisko*-dbgsym_*.*deb
+	cp $(BUILD_DEB)/*.deb .
 	@for d in pisko_*.deb pisko-window_*.deb; do echo "== $$d"; dpkg-deb -f $$d Package Depends Recommends Suggests; done
-	lintian --info --pedantic --fail-on error,warning pisko_*.deb pisko-window_*.deb pisko*-dbgsym_*.ddeb
+	lintian --info --pedantic --fail-on error,warning $(BUILD_DEB)/pisko_*.changes
 
 # The README's pictures, made anew from the running program.
 screenshots: deps-shots $(BUILD_RUN)/CMakeCache.txt
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko pisko-window
+	cmake --build --preset run -j $(JOBS)
 	tools/screenshots.sh $(BUILD_RUN)/pisko doc
 
 # The window face's pictures, by its own screenshot command: no display needed.
 window-screenshots: deps-run $(BUILD_RUN)/CMakeCache.txt
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko pisko-window
+	cmake --build --preset run -j $(JOBS)
 	tools/window_screenshots.sh $(BUILD_RUN)/pisko doc
 
 # The figures: the micro-benchmarks, then the real binary's idle wake-ups,
@@ -166,21 +172,21 @@ window-screenshots: deps-run $(BUILD_RUN)/CMakeCache.txt
 # The programs' figures are those of the binaries as installed: the program-only
 # build, stripped, the two side by side.
 SHIPPED = $(BUILD_RUN)/shipped
-bench: deps-bench build $(BUILD_RUN)/CMakeCache.txt web-if-possible
+bench: deps-bench $(BUILD)/CMakeCache.txt $(BUILD_RUN)/CMakeCache.txt web
+	cmake --build --preset bench -j $(JOBS)
 	./$(BUILD)/bench/pisko_bench
-	cmake --build $(BUILD_RUN) -j $(JOBS) --target pisko pisko-window
+	cmake --build --preset run -j $(JOBS)
 	mkdir -p $(SHIPPED)
 	strip -o $(SHIPPED)/pisko $(BUILD_RUN)/pisko
 	strip -o $(SHIPPED)/pisko-window $(BUILD_RUN)/pisko-window
 	python3 bench/run_bench.py $(SHIPPED)/pisko $(SHIPPED)/pisko-window $(BASELINE)
 	python3 bench/soak.py $(SHIPPED)/pisko 1000000
-	@if [ -f $(BUILD_WEB)/site/index.html ]; then /usr/bin/python3 bench/web_bench.py $(BUILD_WEB)/site; \
-	else echo "web: no page was built: its figures are skipped"; fi
+	/usr/bin/python3 bench/web_bench.py $(BUILD_WEB)/site
 
 # The browser face: the page in $(BUILD_WEB)/site, and the size of each file.
 web: deps-web
-	@[ -f $(BUILD_WEB)/CMakeCache.txt ] || emcmake cmake -S . -B $(BUILD_WEB) -DPISKO_WEB=ON -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_WEB) -j $(JOBS)
+	@[ -f $(BUILD_WEB)/CMakeCache.txt ] || cmake --preset web
+	cmake --build --preset web -j $(JOBS)
 	@cd $(BUILD_WEB)/site && for f in *; do \
 	  printf '%-12s %9d bytes %9d gzipped\n' "$$f" $$(stat -c %s "$$f") $$(gzip -9c "$$f" | wc -c); done
 
@@ -192,11 +198,6 @@ web-serve: web
 # The browser face's pictures for the README, by headless Chromium.
 web-screenshots: web deps-web-test
 	/usr/bin/python3 tools/web_screenshots.py $(BUILD_WEB)/site doc
-
-# The page for the browser tests, where emscripten can be had.
-web-if-possible: deps-web-test
-	@if command -v emcc >/dev/null 2>&1; then $(MAKE) --no-print-directory web; \
-	else echo "web: emscripten could not be installed: the browser tests will be skipped"; fi
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RUN) $(BUILD_DEB) $(BUILD_FUZZ) $(BUILD_WEB)

@@ -9,6 +9,8 @@ count as folders of their own) and fails when
 
 Only main/, which wires the real devices, reaches the backends of platform/;
 app/ and everything below it know the devices by their interfaces alone.
+It also fails when a class of platform/ that implements a device interface
+(a class of devices/) is not final: a backend is the end of its line.
 
 Usage: check_layers.py [SOURCE_ROOT]   (default: src)
 """
@@ -42,6 +44,7 @@ ALLOWED = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+CLASS = re.compile(r"^\s*(?:class|struct)\s+(\w+)(\s+final)?\s*:([^{;]*)\{", re.MULTILINE)
 
 
 def folder_of(rel_path):
@@ -84,6 +87,27 @@ def include_graph(root):
                 if target != source:
                     edges[source].setdefault(target, rel + " -> " + included)
     return edges
+
+
+def sources_under(root, folder):
+    for directory, _, files in os.walk(os.path.join(root, folder)):
+        for name in sorted(files):
+            path = os.path.join(directory, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                yield os.path.relpath(path, root).replace(os.sep, "/"), f.read()
+
+
+def open_backends(root):
+    """The backends of platform/ that implement a device interface and are not final."""
+    interfaces = {m.group(1) for _, text in sources_under(root, "devices")
+                  for m in re.finditer(r"^\s*(?:class|struct)\s+(\w+)", text, re.MULTILINE)}
+    faults = []
+    for rel, text in sources_under(root, "platform"):
+        for name, final, bases in CLASS.findall(text):
+            implemented = set(re.findall(r"\w+", bases)) & interfaces
+            if implemented and not final:
+                faults.append(f"{rel}: {name} implements {', '.join(sorted(implemented))} and is not final")
+    return faults
 
 
 def find_loop(edges):
@@ -132,6 +156,7 @@ def main():
         for target in sorted(edges[source]):
             if not may_include(allowed, target):
                 faults.append(f"{source} may not include {target}  ({edges[source][target]})")
+    faults += open_backends(root)
     for source in sorted(edges):
         if edges[source]:
             print(f"{source} -> {', '.join(sorted(edges[source]))}")

@@ -88,9 +88,11 @@ TEST_P(XtermE2e, ChartByAltAndPointerThenLeaving) {
             GTEST_SKIP() << "the locale " << locale.name << " cannot be made here (localedef and the locales package)";
         env.push_back("LOCPATH=" + where);
         // glibc keeps the LOCPATH list it splits for newlocale() for good; under
-        // LeakSanitizer that is no leak of Pisko's.
+        // LeakSanitizer that is no leak of Pisko's. Without glibc's debugging
+        // symbols the frame is named argz_add_sep, with them __argz_add_sep:
+        // the pattern matches both.
         const std::string suppressions = dir_ + "/lsan.supp";
-        std::ofstream(suppressions) << "leak:__argz_add_sep\n";
+        std::ofstream(suppressions) << "leak:argz_add_sep\n";
         const char* lsan = std::getenv("LSAN_OPTIONS");
         env.push_back("LSAN_OPTIONS=" + std::string(lsan ? lsan + std::string(":") : "") + "suppressions=" + suppressions);
     }

@@ -142,7 +142,7 @@ bool on_path(const std::string& program) {
 
 XServer::XServer() {
     if (!on_path("Xvfb")) {
-        reason_ = "Xvfb is not installed";
+        reason_ = "Xvfb is not installed (Debian: xvfb)";
         return;
     }
     for (int n = kFirstDisplay; n <= kLastDisplay; ++n) {

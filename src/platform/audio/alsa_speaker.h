@@ -15,7 +15,7 @@ namespace pisko {
 // stream, so the device clock paces the program and each edge falls on its
 // sample. The buffer is small, so the program never runs far ahead of what
 // is heard, and catch_up tells the screen how far that is.
-class AlsaSpeaker : public Speaker {
+class AlsaSpeaker final : public Speaker {
 public:
     static constexpr unsigned kBufferMicroseconds = 50000;
 

@@ -15,7 +15,7 @@ namespace pisko {
 // then the waits are timed by the clock where the device keeps real time,
 // or kept and handed to it when it opens where it does not (a file, which
 // then holds the silence before the first tone too).
-class LazySpeaker : public Speaker {
+class LazySpeaker final : public Speaker {
 public:
     // The lines said when the device cannot be opened.
     struct Notices {

@@ -14,7 +14,7 @@ namespace pisko {
 // a tone is one EV_SND/SND_TONE event with its frequency, 0 stops it. The
 // speaker makes no samples, so the waits are paced by a clock of their own
 // (the monotonic clock, as the silent speaker times them).
-class PcSpeaker : public Speaker {
+class PcSpeaker final : public Speaker {
 public:
     // The pcspkr driver's event device, or "" when this machine has none.
     static std::string find_device();

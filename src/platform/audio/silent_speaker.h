@@ -6,7 +6,7 @@
 namespace pisko {
 
 // No sound: every wait is timed by the monotonic clock.
-class SilentSpeaker : public Speaker {
+class SilentSpeaker final : public Speaker {
 public:
     SilentSpeaker();
     void tone_on(std::uint16_t) override {}

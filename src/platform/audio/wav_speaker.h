@@ -11,7 +11,7 @@ namespace pisko {
 // Writes the sound to a 48 kHz mono 16-bit WAV file, as fast as it can be
 // written: the samples go out in large blocks, and the header is kept to what
 // is on disk.
-class WavSpeaker : public Speaker {
+class WavSpeaker final : public Speaker {
 public:
     // Nothing is written when the file cannot be created; ok() tells, and
     // open_error() why. It is opened by the rules every file Pisko writes

@@ -5,7 +5,7 @@
 namespace pisko {
 
 // A file descriptor written unbuffered: standard output or standard error.
-class FdOutput : public TextOutput {
+class FdOutput final : public TextOutput {
 public:
     explicit FdOutput(int fd) : fd_(fd) {}
     void write(std::string_view bytes) override;
@@ -20,7 +20,7 @@ private:
 };
 
 // The C library's generator, as the program's own.
-class CRandom : public RandomSource {
+class CRandom final : public RandomSource {
 public:
     void seed(unsigned value) override;
     unsigned next() override;

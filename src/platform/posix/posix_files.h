@@ -9,7 +9,7 @@ namespace pisko {
 void open_missing_standard_descriptors();
 
 // The Linux file tree through POSIX calls.
-class PosixFiles : public FileSystem {
+class PosixFiles final : public FileSystem {
 public:
     PosixFiles() = default;
     PosixFiles(const PosixFiles&) = delete;

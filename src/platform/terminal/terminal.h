@@ -25,7 +25,7 @@ std::optional<int> esc_delay_ms(const char* value);
 // is the bytes it sends, decoded into keys, pointer reports and breaks (a
 // Ctrl-C in raw mode sends no SIGINT), each given on as it came, and a SIGINT
 // from elsewhere (the command line's Ctrl-C, kill -INT) as a break too.
-class Terminal : public Display, public InputDevice {
+class Terminal final : public Display, public InputDevice {
 public:
     explicit Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
     ~Terminal() override;

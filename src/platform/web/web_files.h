@@ -7,7 +7,7 @@ namespace pisko {
 // whose folder of the program is kept in the browser's storage. Every file
 // replaced is stored before it counts as saved; the storage takes all of a
 // change or none, so the stored file is the old one or the new one, whole.
-class WebFiles : public FileSystem {
+class WebFiles final : public FileSystem {
 public:
     explicit WebFiles(FileSystem& files) : files_(files) {}
 

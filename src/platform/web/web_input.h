@@ -10,7 +10,7 @@ namespace pisko {
 // The page's keys and pointer as the page gathered them while the program
 // ran or slept, and the steps of a scripted session played in as the user's:
 // a source of events only; what a PC keeps of them is the input queue's.
-class WebInput : public InputDevice {
+class WebInput final : public InputDevice {
 public:
     explicit WebInput(std::vector<FaceStep> script) : script_(std::move(script)) {}
 

@@ -10,7 +10,7 @@ namespace pisko {
 
 // The PC text screen on the page's canvas, drawn by the same renderer as the
 // window: only the cells that changed are copied to the canvas.
-class WebScreen : public Display {
+class WebScreen final : public Display {
 public:
     explicit WebScreen(const GlyphSource& glyphs) : renderer_(glyphs) {}
     bool open() override;

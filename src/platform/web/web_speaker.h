@@ -13,7 +13,7 @@ namespace pisko {
 // audio clock paces the program, which runs at most kAheadFrames ahead of
 // what is heard. Until the browser lets the page sound (the first key or
 // click), the waits are timed by the page's clock and nothing is heard.
-class WebSpeaker : public Speaker {
+class WebSpeaker final : public Speaker {
 public:
     static constexpr double kStartFrames = 0.08 * ToneSynth::kSampleRate;  // from the clock to a new stream's first frame
     static constexpr double kAheadFrames = 0.15 * ToneSynth::kSampleRate;

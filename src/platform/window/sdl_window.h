@@ -26,7 +26,7 @@ struct WindowOptions {
 // given on as it came, with the close request and a SIGINT (Ctrl-C on the
 // terminal it was started from) among them. Closing the window is a request
 // the program answers at once, even in the middle of a sound.
-class SdlWindow : public Display, public InputDevice {
+class SdlWindow final : public Display, public InputDevice {
 public:
     // Starts SDL's video; nullptr and a one-line reason in error when there is
     // no display (the window itself opens with open()).

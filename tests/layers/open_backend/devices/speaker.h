@@ -1,0 +1,5 @@
+#pragma once
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+};
