@@ -298,7 +298,7 @@ FileResult OldTextRecord::keep(int dir, const std::string& name, int file, const
     if (!made.ok()) return made;
     // A record beside the file belongs to the file's owner, whose next start
     // settles it; where that cannot be given it stays the saver's.
-    if (folder == dir) (void)::fchown(fd_.get(), st.st_uid, st.st_gid);
+    [[maybe_unused]] const bool given = folder == dir && ::fchown(fd_.get(), st.st_uid, st.st_gid) == 0;
     folder_dir_ = folder;
     old_at_ = kHeadSize + static_cast<off_t>(path.size());
     FileResult written = write_all_at(fd_.get(), path, kHeadSize);
