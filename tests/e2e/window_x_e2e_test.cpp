@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e/x_close_request.h"
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override {
         pisko_ = Child();
-        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+        if (!dir_.empty()) std::ignore = std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
     virtual std::string audio() const { return "pcspkr:" + dir_ + "/tones"; }

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace pisko::test {
@@ -59,7 +60,7 @@ inline void remove_inside(int dir) {
         if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
     for (const std::string& name : names) {
         if (::unlinkat(dir, name.c_str(), 0) == 0) continue;
-        ::fchmodat(dir, name.c_str(), 0700, 0);
+        std::ignore = ::fchmodat(dir, name.c_str(), 0700, 0);
         int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
         if (sub >= 0) remove_inside(sub);
         ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
@@ -81,7 +82,7 @@ struct Scratch {
     Scratch() {
         char pattern[] = "/tmp/pisko-files-XXXXXX";
         dir = ::mkdtemp(pattern);
-        if (kRoot) (void)::chown(dir.c_str(), kNobody, kNobody);
+        if (kRoot) std::ignore = ::chown(dir.c_str(), kNobody, kNobody);
     }
     ~Scratch() { remove_tree(dir); }
     Scratch(const Scratch&) = delete;
@@ -216,19 +217,19 @@ struct Tree {
     void file(const std::string& name, const std::string& bytes, mode_t mode, uid_t uid = kUser,
               gid_t gid = kUserGroup) const {
         write_bytes(at(name), bytes, 0600);
-        (void)::chown(at(name).c_str(), uid, gid);  // first: a change of owner clears setuid
+        std::ignore = ::chown(at(name).c_str(), uid, gid);  // first: a change of owner clears setuid
         ::chmod(at(name).c_str(), mode);
     }
     void link(const std::string& name, const std::string& aim, uid_t uid = kUser) const {
-        (void)::symlink(aim.c_str(), at(name).c_str());
-        (void)::lchown(at(name).c_str(), uid, kUserGroup);
+        std::ignore = ::symlink(aim.c_str(), at(name).c_str());
+        std::ignore = ::lchown(at(name).c_str(), uid, kUserGroup);
     }
     void hard_link(const std::string& name, const std::string& existing) const {
-        (void)::link(at(existing).c_str(), at(name).c_str());
+        std::ignore = ::link(at(existing).c_str(), at(name).c_str());
     }
     void dir(const std::string& name) const {
         ::mkdir(at(name).c_str(), 0755);
-        (void)::chown(at(name).c_str(), kUser, kUserGroup);
+        std::ignore = ::chown(at(name).c_str(), kUser, kUserGroup);
     }
     void mode(mode_t mode) const { ::chmod(root.c_str(), mode); }
     // name empty: the scratch directory itself.

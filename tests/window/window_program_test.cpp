@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/text_mode/psf_font.h"
@@ -20,7 +21,7 @@ protected:
         ASSERT_TRUE(mkdtemp(dir));
         dir_ = dir;
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override { std::ignore = std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     // Runs pisko with these arguments; its exit status, standard error in err_.
     int run(const std::string& args) {

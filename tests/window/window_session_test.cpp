@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <csignal>
+#include <tuple>
 
 #include "platform/posix_signals/interrupt_signal.h"
 #include "platform/window/png_file.h"
@@ -172,7 +173,7 @@ TEST(WindowScreenshot, PngHoldsThePixelsExactly) {
     EXPECT_EQ((std::array{w, h}), (std::array{37, 11}));
     EXPECT_FALSE(write_png(std::string(dir) + "/no/such/dir.png", pixels, 37, 11, error));
     EXPECT_EQ(error, std::string(dir) + "/no/such/dir.png: No such file or directory");
-    std::system(("rm -rf " + std::string(dir)).c_str());
+    std::ignore = std::system(("rm -rf " + std::string(dir)).c_str());
 }
 
 }  // namespace
