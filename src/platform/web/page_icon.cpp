@@ -39,7 +39,7 @@ std::vector<std::uint32_t> page_icon(const GlyphSource& glyphs, int size, bool m
         const IconText& r = kRows[row];
         for (std::size_t i = 0; i < r.text.size(); ++i) {
             const Glyph g = glyphs.glyph(static_cast<unsigned char>(r.text[i]));
-            const std::uint32_t ink = kPcColours[i == 0 ? r.first_colour : r.colour];
+            const std::uint32_t ink = kPcColours[static_cast<std::size_t>(i == 0 ? r.first_colour : r.colour)];
             for (int gy = 0; gy < kGlyphHeight; ++gy)
                 for (int gx = 0; gx < kGlyphWidth; ++gx) {
                     if (!(g[static_cast<std::size_t>(gy)] & (0x80 >> gx))) continue;
