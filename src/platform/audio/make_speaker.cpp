@@ -25,9 +25,9 @@ LazySpeaker::Device wav_device(const std::string& path) {
                     notices = {unread + "; nastavljam bez zvuka\n", unread + "\n"};
                     return nullptr;
                 }
-                const std::string cannot = "pisko: zvucna datoteka " + printable(path) + " se ne moze zapisati (" +
-                                           std::strerror(wav->open_error()) + ")";
-                notices = {cannot + "; nastavljam bez zvuka\n", cannot + "\n"};
+                const std::string cannot_open = "pisko: zvucna datoteka " + printable(path) + " se ne moze zapisati (" +
+                                                std::strerror(wav->open_error()) + ")";
+                notices = {cannot_open + "; nastavljam bez zvuka\n", cannot_open + "\n"};
                 return nullptr;
             },
             false,
