@@ -128,7 +128,7 @@ bool read_record(int fd, Record& r) {
         end + sizeof kEndMark != static_cast<std::uint64_t>(st.st_size) ||
         !read_exact(fd, mark, sizeof mark, static_cast<off_t>(end)) || std::memcmp(mark, kEndMark, sizeof mark) != 0)
         return false;
-    r.path.resize(h.path_length);
+    r.path.resize(static_cast<std::size_t>(h.path_length));
     return read_exact(fd, r.path.data(), r.path.size(), kHeadSize);
 }
 
@@ -157,7 +157,8 @@ Holds what_file_holds(int file, int record, const Record& r) {
     FileResult read = read_range(file, 0, static_cast<off_t>(size), [&](std::string_view piece, off_t at) {
         const auto from = static_cast<std::uint64_t>(at);
         auto fetch = [&](std::vector<char>& into, std::uint64_t length, off_t base) {
-            const std::uint64_t n = from < length ? std::min<std::uint64_t>(piece.size(), length - from) : 0;
+            // At most the piece's size, so it fits a size_t.
+            const auto n = static_cast<std::size_t>(from < length ? std::min<std::uint64_t>(piece.size(), length - from) : 0);
             into.resize(n);
             return n == 0 || read_exact(record, into.data(), n, base + at);
         };
