@@ -70,6 +70,9 @@ function pageInput(p, canvas) {
     var t = touch;
     touch = null;
     if (t.dragged || cancelled) return;
+    // Where the finger lifts: some browsers raise their keyboard for a
+    // field focused then and not when it touched down.
+    p.touched();
     report(t.at, 1);
     report(t.at, 0);
   }
@@ -83,7 +86,6 @@ function pageInput(p, canvas) {
       canvas.focus({ preventScroll: true });
       report(at(e), e.buttons);
     } else if (e.isPrimary) {
-      p.touched();
       touchDown(e);
     }
   });
@@ -97,6 +99,6 @@ function pageInput(p, canvas) {
   });
   canvas.addEventListener('pointercancel', function (e) { if (isTouch(e)) touchUp(e, true); });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
-  // What a touch means besides (the phone's keyboard rising: softkeys.js).
+  // What a tap means besides (the phone's keyboard rising: softkeys.js).
   p.touched = function () { canvas.focus({ preventScroll: true }); };
 }
