@@ -332,10 +332,13 @@ class Phone(page_harness.PageTest):
                 self.assertEqual(len(rows), 25)
                 folder = tempfile.mkdtemp(dir=self.work)
                 self.assertEqual(tmux_screen(page_harness.PISKO, folder, terminal_keys, rows), rows)
-        # What changed is said, politely: the status line among it.
+        # What changed is said, politely, in words: the info box's status
+        # line among it, no frame or shade spelt out.
         said = self.browser.driver.find_element("id", "said")
         self.assertEqual(said.get_attribute("aria-live"), "polite")
-        self.browser.wait_for("document.getElementById('said').textContent.length > 0")
+        status = rows[24].strip()
+        self.browser.wait_for(f"document.getElementById('said').textContent.includes({json.dumps(status)})")
+        self.assertFalse(any(0x2500 <= ord(c) <= 0x259F for c in self.browser.js("return arguments[0].textContent", said)))
 
 
 if __name__ == "__main__":

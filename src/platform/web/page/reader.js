@@ -21,21 +21,29 @@ function pageReader(p, canvas) {
   canvas.parentNode.insertBefore(copy, canvas.nextSibling);
   canvas.parentNode.insertBefore(said, copy.nextSibling);
 
-  var SETTLE_MS = 250;  // a burst of drawing is said once, as it ends
+  var SETTLE_MS = 250;  // a burst of drawing is said once, when it has ended
   var changed = {}, timer = null;
+  // A row as it is said: its words, without the frames, shades and shadows
+  // (box drawing and block characters), which a screen reader would spell out.
+  function words(text) {
+    return text.replace(/[\u2500-\u259f]/g, ' ').replace(/\s+/g, ' ').trim();
+  }
   function say() {
     timer = null;
     var lines = [];
     // Row 1, the menu bar, changes only its colours.
-    for (var row = 2; row <= 25; ++row)
-      if (changed[row] && rows[row - 1].textContent.trim()) lines.push(rows[row - 1].textContent.trim());
+    for (var row = 2; row <= 25; ++row) {
+      var line = changed[row] ? words(rows[row - 1].textContent) : '';
+      if (line) lines.push(line);
+    }
     changed = {};
     if (lines.length) said.textContent = lines.join('\n');
   }
   p.rowChanged = function (row, text) {
     rows[row - 1].textContent = text.replace(/\s+$/, '');
     changed[row] = true;
-    if (timer === null) timer = setTimeout(say, SETTLE_MS);
+    if (timer !== null) clearTimeout(timer);
+    timer = setTimeout(say, SETTLE_MS);
   };
   p.readerCopy = copy;
 }
