@@ -147,11 +147,13 @@ class Phone(page_harness.PageTest):
         b = self.box()
         self.tap(b["left"] + (col - 0.5) * b["width"] / 80, b["top"] + (row - 0.5) * b["height"] / 25)
 
+    def key_centre(self, name):
+        """Where one of the PC keys under (or beside) the screen is."""
+        return self.browser.js("const r = document.querySelector(`#keys [data-key='${arguments[0]}']`)"
+                               ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]", name)
+
     def tap_key(self, name):
-        """A tap on one of the PC keys under (or beside) the screen."""
-        r = self.browser.js("const r = document.querySelector(`#keys [data-key='${arguments[0]}']`)"
-                            ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]", name)
-        self.tap(r[0], r[1])
+        self.tap(*self.key_centre(name))
 
     def commit(self, text):
         """Text the phone's keyboard commits."""
@@ -292,9 +294,9 @@ class Phone(page_harness.PageTest):
         self.commit("n")
         self.browser.wait_for(f"!{ROWS}.some(r => r.includes('Zivota'))")
 
-    def test_the_ctrl_c_under_the_screen_is_the_break(self):
+    def test_the_ctrl_c_under_the_screen_is_the_break_clicked_with_a_mouse_too(self):
         self.open_phone()
-        self.tap_key("brk")
+        self.browser.click_at(*self.key_centre("brk"))
         self.wait_for_text("Za kaznu pricekaj 10 s.")
 
     def test_the_page_is_an_app_to_install_with_icons_in_the_programs_font(self):
