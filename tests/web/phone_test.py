@@ -255,7 +255,9 @@ class Phone(page_harness.PageTest):
         self.assertEqual(self.browser.js("return document.activeElement.id"), "typing")
         self.commit("CQX")
         self.tap_key("bs")
-        self.compose(" ", " D", " DE")
+        # A character the program does not take, composed and taken back,
+        # takes nothing back from the message.
+        self.compose(" ", " D", " D\U0001F600", " D", " DE")
         self.wait_for_text("CQ DE")
         self.soft_enter()
         self.tap_key("alt")

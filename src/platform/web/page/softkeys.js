@@ -20,23 +20,24 @@ function pageSoftKeys(p, canvas) {
   stage.insertBefore(field, stage.firstChild);
   p.takeKeys(field);
 
-  // What of the field's text the program has had. A keyboard that composes
-  // (most phones' do, a word at a time) changes the text under way: each
-  // change goes in as the Backspaces and letters that turn what the program
-  // has into what the field holds, so letters reach it as they are typed.
-  var had = '';
+  // The field's characters so far, each with whether the program took it.
+  // A keyboard that composes (most phones' do, a word at a time) changes the
+  // text under way: each change goes in as the Backspaces and letters that
+  // turn what the program has into what the field holds, so letters reach it
+  // as they are typed, and a character it never took is never taken back.
+  var had = [];
   function handOn() {
-    var now = field.value, same = 0;
-    while (same < had.length && same < now.length && had[same] === now[same]) ++same;
-    for (var i = had.length; i > same; --i) p.key('Backspace', 'Backspace', {});
-    Array.from(now.slice(same)).forEach(function (c) { p.key(c, '', {}); });
-    had = now;
+    var now = Array.from(field.value), same = 0;
+    while (same < had.length && same < now.length && had[same].c === now[same]) ++same;
+    for (var i = had.length - 1; i >= same; --i)
+      if (had[i].took) p.key('Backspace', 'Backspace', {});
+    had = had.slice(0, same).concat(now.slice(same).map(function (c) { return { c: c, took: p.key(c, '', {}) }; }));
   }
   var composing = false;
   function empty() {
     if (composing) return;  // emptied under way, the composition would break
     field.value = '';
-    had = '';
+    had = [];
   }
   field.addEventListener('compositionstart', function () { composing = true; });
   field.addEventListener('compositionend', function () {
@@ -96,7 +97,7 @@ function pageSoftKeys(p, canvas) {
     b.style.gridArea = k[0];
     // The focus stays where it was: in the field, the phone's keyboard stays up.
     b.addEventListener('pointerdown', function (e) { e.preventDefault(); });
-    b.addEventListener('click', function () { press(k[2], b); });
+    b.addEventListener('click', function () { press(k[2]); });
     if (k[0] === 'alt') {
       alt = b;
       b.setAttribute('aria-pressed', 'false');
@@ -105,7 +106,7 @@ function pageSoftKeys(p, canvas) {
   });
   stage.appendChild(box);
 
-  function press(what, button) {
+  function press(what) {
     if (what === 'alt') {
       p.startSound();
       p.altOnce = !p.altOnce;
@@ -113,13 +114,13 @@ function pageSoftKeys(p, canvas) {
     } else if (what === 'keyboard') {
       typing = document.activeElement !== field;
       if (typing) raise();
-      else canvas.focus({ preventScroll: true });
     } else if (what === 'break') {
       p.key('c', 'KeyC', { ctrl: true });
     } else {
       p.key(what, what, {});
     }
-    if (button !== alt && what !== 'keyboard' && document.activeElement !== field) canvas.focus({ preventScroll: true });
+    // Keys typed next on a keyboard go to the program.
+    if (document.activeElement !== field) canvas.focus({ preventScroll: true });
   }
   p.onAltOnce = function (on) {
     alt.classList.toggle('on', on);
