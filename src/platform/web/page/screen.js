@@ -46,6 +46,7 @@ function pageScreen(p, params) {
     return { w: v ? Math.min(w, v.width * v.scale) : w, h: h };
   }
 
+  var lastFit = '';
   function fit() {
     var ratio = window.devicePixelRatio || 1;
     var width, height, left = 0;
@@ -71,6 +72,10 @@ function pageScreen(p, params) {
       left = Math.max(0, Math.round((r.w - used) / 2 * ratio) / ratio);
       if (p.keysBox && !p.keysBox.hidden) stage.dataset.keys = best.place;
     }
+    // A pinch's zoom, or a resize that changes nothing here, redraws nothing.
+    var fitted = [width, height, left, ratio].join();
+    if (fitted === lastFit) return;
+    lastFit = fitted;
     canvas.style.marginLeft = left + 'px';
     canvas.width = width;
     canvas.height = height;
