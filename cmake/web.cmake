@@ -29,10 +29,10 @@ pisko_set_options(pisko_web_face)
 set(PISKO_JS_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/pisko_library.js)
 set(PISKO_WEB_LINK
   -O2 -sASYNCIFY
-  "-sASYNCIFY_IMPORTS=['pisko_js_wait','pisko_js_sleep','pisko_js_open_storage','pisko_js_sync_storage']"
+  "-sASYNCIFY_IMPORTS=['pisko_js_wait','pisko_js_sleep','pisko_js_open_storage','pisko_js_store_file','pisko_js_refresh_storage']"
   -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=['_main','_pisko_web_key','_pisko_web_pointer','_malloc']" "-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8']"
-  -lidbfs.js --js-library ${PISKO_JS_LIBRARY})
+  "-sEXPORTED_FUNCTIONS=['_main','_pisko_web_key','_pisko_web_pointer','_pisko_web_work_unsaved','_malloc']" "-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8']"
+  --js-library ${PISKO_JS_LIBRARY})
 
 foreach(variant pisko pisko_single)
   add_executable(${variant} $<TARGET_OBJECTS:pisko_web_face>)
@@ -57,10 +57,6 @@ add_custom_command(OUTPUT ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html
           -DPROGRAM=$<TARGET_FILE:pisko_single> -DOUT=${PISKO_SITE}/pisko.html -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
   DEPENDS ${PISKO_PAGE_TEMPLATE} ${PISKO_PAGE_SCRIPT_FILES} pisko_single ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
   COMMENT "Writing the pages")
-# The service worker that keeps the page for use without a network.
-add_custom_command(OUTPUT ${PISKO_SITE}/sw.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/platform/web/page/sw.js ${PISKO_SITE}/sw.js
-  DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/page/sw.js)
 # The manifest that makes the page an app to install, and its icons, drawn
 # at build time (run by node, as emscripten runs what it builds) in the font
 # built into the page.
@@ -80,5 +76,12 @@ add_custom_command(OUTPUT ${PISKO_ICONS}
 add_custom_command(OUTPUT ${PISKO_SITE}/manifest.webmanifest
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/platform/web/page/manifest.webmanifest ${PISKO_SITE}/
   DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/web/page/manifest.webmanifest)
+# The service worker that keeps the page for use without a network, named
+# by the build and with the digest of each of its files.
+add_custom_command(OUTPUT ${PISKO_SITE}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_DIR}/sw.js -DSITE=${PISKO_SITE} -P ${PROJECT_SOURCE_DIR}/cmake/web_sw.cmake
+  DEPENDS ${PISKO_PAGE_DIR}/sw.js ${PROJECT_SOURCE_DIR}/cmake/web_sw.cmake ${PISKO_SITE}/index.html pisko
+          ${PISKO_SITE}/manifest.webmanifest ${PISKO_ICONS}
+  COMMENT "Writing the service worker for this build")
 add_custom_target(site ALL DEPENDS ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html ${PISKO_SITE}/sw.js
   ${PISKO_SITE}/manifest.webmanifest ${PISKO_ICONS} pisko)

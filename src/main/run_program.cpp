@@ -4,9 +4,12 @@
 
 namespace pisko {
 
-int run_program(const Devices& devices, const std::vector<std::string>& args, const GiveBack& give_back) {
+int run_program(const Devices& devices, const std::vector<std::string>& args, const GiveBack& give_back,
+                const Watch& watch) {
     Context ctx(devices);
+    if (watch) watch(&ctx);
     ProgramEnd end = run_pisko(ctx, args);
+    if (watch) watch(nullptr);
     devices.speaker.finish();
     std::string failures = give_back ? give_back(end) : std::string();
     // Written once the face is given back, so the shell's screen shows them.

@@ -15,6 +15,10 @@ namespace pisko {
 // was sent go to standard error and make a status 0 a status 1. Returns the
 // exit status.
 using GiveBack = std::function<std::string(const ProgramEnd& end)>;
-int run_program(const Devices& devices, const std::vector<std::string>& args, const GiveBack& give_back);
+// Told the run's state when it starts and nullptr when it ends, for a face
+// that asks about it from outside the program (the page, when its tab closes).
+using Watch = std::function<void(const Context* running)>;
+int run_program(const Devices& devices, const std::vector<std::string>& args, const GiveBack& give_back,
+                const Watch& watch = {});
 
 }  // namespace pisko

@@ -1,3 +1,4 @@
+#include <emscripten.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,6 +14,19 @@
 #include "platform/web/web_js.h"
 #include "platform/web/web_screen.h"
 #include "platform/web/web_speaker.h"
+#include "screens/common/unsaved_work.h"
+
+namespace {
+// The running program, for the page's question below; the page can ask only
+// through a plain function.
+const pisko::Context* running = nullptr;
+}  // namespace
+
+// Asked by the page when its tab is about to close or reload: 1 while that
+// would lose work the user has not saved, so the browser asks first.
+extern "C" EMSCRIPTEN_KEEPALIVE int pisko_web_work_unsaved() {
+    return running != nullptr && pisko::work_unsaved(*running) ? 1 : 0;
+}
 
 // The browser face: the menu program on the page's canvas, keys and pointer,
 // Web Audio and the browser's storage.
@@ -51,8 +65,11 @@ int main() {
     CRandom random;
 
     const Devices devices{input, screen, speaker, files, out, err, random};
-    return run_program(devices, {"pisko"}, [&screen](const ProgramEnd& end) {
-        screen.leave(end.farewell, end.status);
-        return std::string();
-    });
+    return run_program(
+        devices, {"pisko"},
+        [&screen](const ProgramEnd& end) {
+            screen.leave(end.farewell, end.status);
+            return std::string();
+        },
+        [](const Context* program) { running = program; });
 }

@@ -24,6 +24,10 @@ struct FilesMenuMemory {
     std::uint8_t row = 0;
 };
 
+struct MessageEditorMemory {
+    std::string typing;  // what is typed so far, until Enter makes it the message
+};
+
 enum class ActionFocus : std::uint8_t { signaliziraj, pohrani, izlaz };
 
 struct MessageActionsMemory {
@@ -51,6 +55,7 @@ struct ScreenMemory {
     ChartMemory chart;
     ParametersMemory parameters;
     FilesMenuMemory files;
+    MessageEditorMemory editor;
     MessageActionsMemory actions;
     BrowserMemory browser;
     std::string disk_error_text;  // recorded by the disk-error hook, shown by the recovery

@@ -11,6 +11,7 @@ constexpr std::size_t kTextCapacity = 566;
 struct SignalText {
     std::array<std::uint8_t, kTextCapacity> buffer{};
     std::int16_t length = 0;
+    bool unsaved = false;  // typed in the editor and not written to a file since
 };
 
 }  // namespace pisko

@@ -44,6 +44,7 @@ std::string enter_field(Io& io, const EntryField& field) {
                 go_to(text.size());
             }
         }
+        if (field.typing) *field.typing = text;
         if (field.cursor_off_when_full)
             con.set_cursor_shape(text.size() >= field.max_length ? kCursorHidden : kCursorBlock);
     }

@@ -22,6 +22,7 @@ struct EntryField {
     FieldEnd end = FieldEnd::when_full;
     int row_length = 0;                 // characters on a row of a field that wraps; 0: one row
     bool cursor_off_when_full = false;  // the block cursor shows whether more can be typed
+    std::string* typing = nullptr;      // kept equal to the text typed so far, for whoever asks meanwhile
 };
 
 // Reads keys until the field ends and returns what was typed.

@@ -129,24 +129,6 @@ class BrowserFace(h.PageTest):
         self.assertEqual(page_bytes, terminal)
         self.assertEqual(page_bytes, typed + b"\0")
 
-    def test_a_save_the_storage_refuses_is_not_kept(self):
-        # The storage fails while the message is saved: the program is told
-        # (a disk error) and goes on, and the page loaded again has no such
-        # file, nor any part of it.
-        self.browser.open(self.site.url)  # the first start, which writes pisko.cfg
-        self.browser.wait_for("Module.pisko.stored")
-        steps = ["wait:1500", "alt+d", "enter", "S", "O", "S", "enter", "alt+p"] + list("sos.msg") + ["enter"]
-        self.browser.open(self.site.url + "#keys=" + "%20".join(steps))
-        # The browser's storage itself refuses every change from now on.
-        self.browser.js("IDBFS.syncfs = function (mount, populate, done) { done(new Error('full')); };")
-        self.browser.wait_for_script()
-        self.assertFalse(self.browser.js("return !!document.documentElement.dataset.left"), "the program goes on")
-        self.assertEqual(bytes(self.browser.js("return Array.from(FS.readFile('/pisko/sos.msg'))")), b"SOS\0",
-                         "the program wrote the file before the storage was asked")
-        self.browser.open(self.site.url)
-        self.browser.wait_for("Module.pisko.stored")
-        self.assertEqual(self.browser.js("return FS.readdir('/pisko')"), [".", "..", "pisko.cfg"])
-
     def test_a_file_brought_in_is_stored_with_the_others(self):
         brought = os.path.join(self.work, "vjezba.txt")
         with open(brought, "wb") as f:

@@ -96,37 +96,29 @@ mergeInto(LibraryManager.library, {
     Module.pisko.shot(UTF8ToString(name));
   },
 
-  // Mounts the browser's storage at path and reads it in; 0 when it is
-  // there, else the files live only as long as the page.
+  // Opens the browser's storage and brings every kept file into memory;
+  // path is the program's folder. 0 when the storage is there, else the
+  // files live only as long as the page.
   pisko_js_open_storage: function (path) {
     var dir = UTF8ToString(path);
     return Asyncify.handleSleep(function (wakeUp) {
-      try {
-        FS.mkdir(dir);
-      } catch (e) {}
-      var without = function () {
-        Module.pisko.storageReady(dir, false);
-        wakeUp(1);
-      };
-      if (typeof indexedDB === 'undefined') return without();
-      try {
-        FS.mount(IDBFS, {}, dir);
-      } catch (e) {
-        return without();
-      }
-      FS.syncfs(true, function (err) {
-        Module.pisko.storageReady(dir, !err);
-        wakeUp(err ? 1 : 0);
-      });
+      Module.pisko.openStorage(dir, function (ok) { wakeUp(ok ? 0 : 1); });
     });
   },
 
-  // Writes what changed in memory to the browser's storage, in one
-  // transaction: all of it or none. 0 when it is stored.
-  pisko_js_sync_storage: function () {
+  // Stores the file at path (absolute) as the memory holds it now, and
+  // nothing else; 0 once it is in the storage.
+  pisko_js_store_file: function (path) {
+    var file = UTF8ToString(path);
     return Asyncify.handleSleep(function (wakeUp) {
-      if (!Module.pisko.stored) return wakeUp(0);
-      Module.pisko.sync(function (ok) { wakeUp(ok ? 0 : 1); });
+      Module.pisko.storeFile(file, function (ok) { wakeUp(ok ? 0 : 1); });
+    });
+  },
+
+  // Brings into memory what other tabs of the site have stored since.
+  pisko_js_refresh_storage: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.pisko.refreshStorage(function () { wakeUp(0); });
     });
   },
 

@@ -17,6 +17,7 @@ int pisko_js_script(char* buf, int size);
 void pisko_js_script_done();
 void pisko_js_shot(const char* name);
 int pisko_js_open_storage(const char* path);
-int pisko_js_sync_storage();
+int pisko_js_store_file(const char* path);  // absolute; 0 once it is stored
+void pisko_js_refresh_storage();
 void pisko_js_leave(const char* farewell, int status);
 }

@@ -102,6 +102,7 @@ Move hangman_game(Context& ctx) {
     std::copy(word.begin(), word.end(), ctx.text.buffer.begin());
     ctx.text.buffer[word.size()] = 0;
     ctx.text.length = static_cast<std::int16_t>(n);
+    ctx.text.unsaved = false;  // the word took the typed message's place
     // The terminating zero is sounded too; it takes no time.
     for (int i = 0; i <= n; ++i) signal_char(ctx, static_cast<std::uint16_t>(i));
     put_at(con, kMessageCol, kMessageRow, "     <Enter> za izlazak.     ");

@@ -28,9 +28,13 @@ Move open_message_editor(Context& ctx) {
     draw_message_box(con, true);  // leaves the text area active, cursor at its start
     con.set_cursor_shape(1);
     ctx.text.length = 0;
+    ctx.text.unsaved = true;
 
     // 566 characters fill the area up to column 62 of its last row, so it never scrolls.
-    const std::string typed = enter_field(ctx, {kTextCapacity, accepted, FieldEnd::when_full, kAreaCols});
+    std::string& typing = ctx.memory.editor.typing;
+    const std::string typed =
+        enter_field(ctx, {kTextCapacity, accepted, FieldEnd::when_full, kAreaCols, false, &typing});
+    typing.clear();
     std::copy(typed.begin(), typed.end(), ctx.text.buffer.begin());
     ctx.text.length = static_cast<std::int16_t>(typed.size());
 

@@ -72,6 +72,7 @@ Move message_name_entry(Context& ctx) {
             con.put_text(std::string(kOpenFailure.size(), ' '));
             return {State::message_name_entry};
         }
+        ctx.text.unsaved = false;
     }
     set_message_box_window(con);
     con.restore_rect(5, 20, 77, 23, ctx.memory.actions.name_box_save);

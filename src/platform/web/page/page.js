@@ -28,6 +28,7 @@ var Module = (function () {
     lastKeyAt: -1,     // for the figures: when the last key came
     lastDrawAt: -1,    // and when the canvas last changed
     audio: null,
+    acted: false,  // the user has typed or clicked on the page
   };
 
   var canvas = pageScreen(p, params);
@@ -83,11 +84,47 @@ var Module = (function () {
     });
   }
 
+  // Closing or reloading the tab would lose what is typed or changed and
+  // not saved: then, and only then, the browser asks first.
+  window.addEventListener('beforeunload', function (e) {
+    if (!p.running || !Module._pisko_web_work_unsaved()) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+  ['keydown', 'pointerdown'].forEach(function (name) {
+    document.addEventListener(name, function () { p.acted = true; }, true);
+  });
+
   if (params.autoplay) p.startSound();
   // Served, the page keeps its files for use without a network; opened as
-  // a file (pisko.html), it needs none.
-  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol) && !params.nocache)
-    navigator.serviceWorker.register('sw.js').catch(function () {});
+  // a file (pisko.html), it needs none. A new build, once its service worker
+  // holds all of it, is taken by a page that has just started and not yet
+  // been touched: it loads again, from the new build alone.
+  var workers = 'serviceWorker' in navigator && /^https?:$/.test(location.protocol) && !params.nocache ?
+      navigator.serviceWorker : null;
+  var taking = false;
+  function takeNewBuild(registration) {
+    var waiting = registration.waiting;
+    if (!waiting || !workers.controller || p.acted || !p.running) return;
+    taking = true;
+    waiting.postMessage('take-over');
+  }
+  if (workers) {
+    workers.register('sw.js').then(function (registration) {
+      registration.addEventListener('updatefound', function () {
+        var installing = registration.installing;
+        installing.addEventListener('statechange', function () {
+          if (installing.state === 'installed') takeNewBuild(registration);
+        });
+      });
+      p.newBuild = function () { takeNewBuild(registration); };
+      p.newBuild();
+      // Whether the site has a new build: asked at every start (offline
+      // the question fails, and the build at hand goes on).
+      registration.update().catch(function () {});
+    }, function () {});
+    workers.addEventListener('controllerchange', function () { if (taking) location.reload(); });
+  }
   return {
     pisko: p,
     print: function (text) { console.log(text); },
@@ -96,6 +133,7 @@ var Module = (function () {
       p.keyText = Module._malloc(128);
       p.running = true;
       canvas.focus({ preventScroll: true });
+      if (p.newBuild) p.newBuild();
     },
   };
 })();

@@ -40,5 +40,9 @@ function pageSound(p) {
     if (p.record) p.recorded.push({ start: start, samples: Array.from(samples) });
   };
 
-  window.addEventListener('pagehide', function () { if (p.audio) p.audio.close(); });
+  // A page left for another may come back from the browser's back/forward
+  // cache: its sound is paused while it is away, not closed, and goes on
+  // where it was when it is shown again.
+  window.addEventListener('pagehide', function () { if (p.audio) p.audio.suspend(); });
+  window.addEventListener('pageshow', function () { if (p.audio && p.running) p.audio.resume(); });
 }

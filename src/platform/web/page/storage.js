@@ -1,74 +1,313 @@
-// The stored files: the program's folder kept in the browser's storage,
-// listed on the page, taken out as downloads and brought in from the disk.
+// The stored files: every file on the program's drive kept in the browser's
+// IndexedDB, one record a file, so that a save changes its own file and
+// nothing else, and every tab of the site shares them. The program works on
+// a copy in memory (emscripten's file system), brought up to date from the
+// records whenever it lists a folder or opens a file. On the page: the list
+// of kept files, taken out as downloads, and files brought in from the disk.
 'use strict';
 function pageStorage(p) {
-  // One change to the browser's storage at a time; those asked for
-  // meanwhile go together in the next.
-  var syncing = false, waiting = [];
-  function syncWaiting() {
-    syncing = true;
-    var batch = waiting;
-    waiting = [];
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      listFiles();
-      batch.forEach(function (f) { f(!err); });
-      if (waiting.length) syncWaiting();
-    });
-  }
-  p.sync = function (done) {
-    waiting.push(done);
-    if (!syncing) syncWaiting();
-  };
+  // The layout emscripten's IDBFS gave the records (its database, store and
+  // index, a record a path), so the files that earlier builds kept are found.
+  var DATABASE = '/pisko', STORE = 'FILE_DATA', VERSION = 21;
+  var KIND = 0o170000, FILE = 0o100000, NEW_FILE = 0o100666;
+  // What the file browser's name entry can type, and how much of it.
+  var LONGEST_NAME = 14;
 
-  p.storageReady = function (dir, ok) {
-    p.home = dir;
-    p.stored = ok;
-    if (!ok) document.getElementById('hint').textContent += ' Ovaj preglednik ne cuva datoteke stranice: nestat ce kad je zatvorite.';
-    listFiles();
-  };
-
+  var db = null, connecting = null;
+  var known = new Map();    // path -> stamp of the version the memory holds
+  var folders = new Set();  // records of folders, which earlier builds kept too
+  var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('pisko-files') : null;
+  var keptNote = document.getElementById('kept-note');
+  var fileNote = document.getElementById('file-note');
   var stored = document.getElementById('stored');
-  function listFiles() {
-    var names = [];
-    try {
-      names = FS.readdir(p.home).filter(function (n) {
-        return n[0] !== '.' && FS.isFile(FS.stat(p.home + '/' + n).mode);
-      }).sort();
-    } catch (e) {}
-    stored.textContent = '';
-    names.forEach(function (n) {
-      var o = document.createElement('option');
-      o.textContent = n;
-      stored.appendChild(o);
+
+  function connect() {
+    if (db) return Promise.resolve(db);
+    if (!connecting) {
+      connecting = new Promise(function (ok, fail) {
+        var r = indexedDB.open(DATABASE, VERSION);
+        r.onupgradeneeded = function () {
+          if (!r.result.objectStoreNames.contains(STORE))
+            r.result.createObjectStore(STORE).createIndex('timestamp', 'timestamp', { unique: false });
+        };
+        r.onsuccess = function () {
+          var d = r.result;
+          // Let go when another build needs the database or the user clears
+          // the site's data; the next use opens it again.
+          d.onversionchange = function () { d.close(); if (db === d) db = null; };
+          d.onclose = function () { if (db === d) db = null; };
+          db = d;
+          ok(d);
+        };
+        r.onerror = function () { fail(r.error); };
+      });
+      connecting.then(done, done);
+    }
+    function done() { connecting = null; }
+    return connecting;
+  }
+
+  // Runs work(store, out) in one transaction; resolves with out once the
+  // transaction has committed (durably, where the browser can tell), rejects
+  // when it was refused: then none of it happened.
+  function inStore(mode, work) {
+    return connect().then(function (d) {
+      return new Promise(function (ok, fail) {
+        var out = {};
+        var t = d.transaction(STORE, mode, { durability: 'strict' });
+        t.oncomplete = function () { ok(out); };
+        t.onabort = function () { fail(t.error); };
+        work(t.objectStore(STORE), out);
+      });
     });
   }
 
+  // What the storage holds, as one snapshot: every record's stamp, and the
+  // records whose stamp is not the one the memory holds.
+  function read() {
+    return inStore('readonly', function (store, out) {
+      out.stamps = new Map();
+      out.records = new Map();
+      store.index('timestamp').openKeyCursor().onsuccess = function (e) {
+        var c = e.target.result;
+        if (c) {
+          out.stamps.set(c.primaryKey, +c.key);
+          c.continue();
+          return;
+        }
+        out.stamps.forEach(function (stamp, path) {
+          if (known.get(path) === stamp) return;
+          store.get(path).onsuccess = function (g) { out.records.set(path, g.target.result); };
+        });
+      };
+    });
+  }
+
+  // Makes the memory hold what the snapshot holds.
+  function apply(state) {
+    known.forEach(function (stamp, path) {
+      if (state.stamps.has(path)) return;
+      known.delete(path);
+      folders.delete(path);
+      try { FS.unlink(path); } catch (e) {}
+    });
+    state.records.forEach(function (record, path) {
+      if (!record) return;
+      known.set(path, +record.timestamp);
+      try {
+        if ((record.mode & KIND) !== FILE) {
+          folders.add(path);
+          makeFolders(path);
+          return;
+        }
+        makeFolders(path.slice(0, path.lastIndexOf('/')));
+        FS.writeFile(path, record.contents);
+      } catch (e) {}
+    });
+  }
+
+  function makeFolders(path) {
+    var at = '';
+    path.split('/').forEach(function (part) {
+      if (!part) return;
+      at += '/' + part;
+      try { FS.mkdir(at); } catch (e) {}  // there already
+    });
+  }
+
+  // Stores a file by itself. Each version's stamp is later than the one it
+  // replaces, so every tab tells them apart; of two tabs' saves of one file
+  // the later transaction wins, whole.
+  function put(path, contents, mode) {
+    return inStore('readwrite', function (store, out) {
+      store.get(path).onsuccess = function (e) {
+        var old = e.target.result;
+        out.stamp = Math.max(Date.now(), old ? +old.timestamp + 1 : 0);
+        store.put({ timestamp: new Date(out.stamp), mode: mode, contents: contents }, path);
+      };
+    }).then(function (out) {
+      if (channel) channel.postMessage('stored');
+      listFiles();
+      return out.stamp;
+    });
+  }
+
+  // Started at once, while the program loads: the storage read as it is.
+  var first = typeof indexedDB === 'undefined' ? Promise.reject(new Error('no IndexedDB')) : read();
+  first.catch(function () {});
+
+  p.openStorage = function (home, done) {
+    p.home = home;
+    // emscripten's empty folders for other programs' use: the drive shows
+    // the program's folder and what the user saved.
+    ['/home/web_user', '/home', '/tmp'].forEach(function (d) { try { FS.rmdir(d); } catch (e) {} });
+    makeFolders(home);
+    first.then(function (state) {
+      apply(state);
+      ready(true);
+    }, function () { ready(false); });
+    function ready(ok) {
+      p.stored = ok;
+      if (!ok) say(keptNote, 'Ovaj preglednik ne cuva datoteke stranice: nestat ce kad je zatvorite.');
+      else if (navigator.storage && navigator.storage.persisted && ownFiles())
+        navigator.storage.persisted().then(showKeeping, function () {});
+      listFiles();
+      done(ok);
+    }
+  };
+
+  p.storeFile = function (path, done) {
+    var contents, mode;
+    try {
+      contents = FS.readFile(path);
+      mode = FS.stat(path).mode;
+    } catch (e) {
+      return done(false);
+    }
+    if (!p.stored) {
+      known.set(path, 0);
+      listFiles();
+      return done(true);
+    }
+    askToKeep();
+    put(path, contents, mode).then(function (stamp) {
+      known.set(path, stamp);
+      done(true);
+    }, function () {
+      say(fileNote, 'Preglednik nije pohranio datoteku ' + shown(path) + ' (nema mjesta, ili ne da spremati): ' +
+          'nije spremljena.');
+      done(false);
+    });
+  };
+
+  p.refreshStorage = function (done) {
+    if (!p.stored) return done();
+    read().then(apply, function () {}).then(function () { done(); });
+  };
+
+  // The browser keeps a site's files until it needs the space, unless the
+  // site may keep them for good; it is asked when the user first saves.
+  var asked = false;
+  function askToKeep() {
+    if (asked || !p.acted || !navigator.storage || !navigator.storage.persist) return;
+    asked = true;
+    navigator.storage.persist().then(showKeeping, function () {});
+  }
+  function showKeeping(persisted) {
+    say(keptNote, persisted ? '' : 'Preglednik cuva ove datoteke samo dok mu ne zatreba mjesto: ' +
+        'one koje zelite zadrzati preuzmite.');
+  }
+  function ownFiles() {
+    var cfg = p.home + '/pisko.cfg';
+    return Array.from(known.keys()).some(function (path) { return path !== cfg && !folders.has(path); });
+  }
+
+  function say(element, text) {
+    element.textContent = text;
+    element.hidden = !text;
+  }
+
+  // A file of the program's folder by its name, any other by its path from
+  // the drive's root, as the program writes it.
+  function inHome(path) {
+    return path.indexOf(p.home + '/') === 0 && path.indexOf('/', p.home.length + 1) < 0;
+  }
+  function shown(path) {
+    return inHome(path) ? path.slice(p.home.length + 1) : path.replace(/\//g, '\\');
+  }
+
+  function listFiles() {
+    var listing = !p.stored ? Promise.resolve(Array.from(known.keys())) : inStore('readonly', function (store, out) {
+      store.getAllKeys().onsuccess = function (e) { out.paths = e.target.result; };
+    }).then(function (out) { return out.paths; });
+    listing.then(function (paths) {
+      var chosen = stored.value;
+      paths = paths.filter(function (path) { return !folders.has(path); }).sort(function (a, b) {
+        return (inHome(b) - inHome(a)) || (shown(a) < shown(b) ? -1 : shown(a) > shown(b) ? 1 : 0);
+      });
+      stored.textContent = '';
+      paths.forEach(function (path) {
+        var o = document.createElement('option');
+        o.value = path;
+        o.textContent = shown(path);
+        stored.appendChild(o);
+      });
+      if (paths.indexOf(chosen) >= 0) stored.value = chosen;
+    }, function () {});
+  }
+  if (channel) channel.onmessage = listFiles;
+  window.addEventListener('pageshow', function (e) { if (e.persisted) listFiles(); });
+
+  // Taken out as the storage holds it.
   document.getElementById('take').addEventListener('click', function () {
-    var name = stored.value;
-    if (!name) return;
-    var bytes = FS.readFile(p.home + '/' + name);
-    var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    var path = stored.value;
+    if (!path) return;
+    var reading = !p.stored ? Promise.resolve(FS.readFile(path)) : inStore('readonly', function (store, out) {
+      store.get(path).onsuccess = function (e) { out.record = e.target.result; };
+    }).then(function (out) { return out.record && out.record.contents; });
+    reading.then(function (bytes) {
+      if (!bytes) return;
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+      link.download = path.slice(path.lastIndexOf('/') + 1);
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    }, function () {});
   });
 
-  // A file brought in keeps its own name in the program's folder.
+  // A name the file browser's entry can type: letters without diacritics,
+  // digits, the space and the dot, at most 14, and not hidden (no leading dot).
+  function loadableName(given) {
+    var plain = given.normalize('NFD').replace(/[\u0300-\u036f]/g, '').replace(/\u0111/g, 'd').replace(/\u0110/g, 'D');
+    var dot = plain.lastIndexOf('.');
+    var stem = dot > 0 ? plain.slice(0, dot) : plain;
+    var ext = dot > 0 ? plain.slice(dot + 1).replace(/[^A-Za-z0-9]/g, '') : '';
+    if (ext.length > LONGEST_NAME - 2) {
+      stem += ext;
+      ext = '';
+    }
+    stem = stem.replace(/[^A-Za-z0-9 .]/g, '').replace(/^[ .]+/, '').trim() || 'poruka';
+    var room = LONGEST_NAME - (ext ? ext.length + 1 : 0);
+    return stem.slice(0, room).trim() + (ext ? '.' + ext : '');
+  }
+
+  // Whether a file is kept at path, in any tab.
+  function kept(path) {
+    if (!p.stored) return Promise.resolve(known.has(path));
+    return inStore('readonly', function (store, out) {
+      store.count(path).onsuccess = function (e) { out.count = e.target.result; };
+    }).then(function (out) { return out.count > 0; }, function () { return false; });
+  }
+
+  // A file brought in goes to the program's folder, under a name the program
+  // can load; the page says what became of it.
   function bring(files) {
+    p.acted = true;
     Array.prototype.forEach.call(files, function (file) {
-      var name = file.name.replace(/^.*[\/\\]/, '');
-      if (!name || name[0] === '.') return;
+      var given = file.name.replace(/^.*[\/\\]/, '');
+      var name = loadableName(given);
       var path = p.home + '/' + name;
-      var exists = false;
-      try { FS.stat(path); exists = true; } catch (e) {}
-      if (exists && !confirm('Datoteka ' + name + ' vec postoji. Zamijeniti je?')) return;
-      file.arrayBuffer().then(function (data) {
-        FS.writeFile(path, new Uint8Array(data));
-        p.sync(function () {});
+      var told = name === given ? 'Donesena je datoteka ' + name + '.' :
+          'Datoteka ' + given + ' donesena je pod imenom ' + name + ', koje se u Pisku moze upisati.';
+      Promise.all([file.arrayBuffer(), kept(path)]).then(function (got) {
+        var bytes = new Uint8Array(got[0]);
+        if (got[1] && !confirm('Datoteka ' + name + ' vec postoji. Zamijeniti je?')) return;
+        if (!p.stored) {
+          FS.writeFile(path, bytes);
+          known.set(path, 0);
+          listFiles();
+          return say(fileNote, told);
+        }
+        askToKeep();
+        // The memory takes it when the program next lists or opens a file.
+        put(path, bytes, NEW_FILE).then(function () { say(fileNote, told); }, function () {
+          say(fileNote, 'Preglednik nije pohranio datoteku ' + given + ' (nema mjesta, ili ne da spremati): ' +
+              'nista od nje nije sacuvano.');
+        });
+      }, function () {
+        say(fileNote, 'Datoteka ' + given + ' ne moze se procitati: nije donesena.');
       });
     });
   }
