@@ -23,6 +23,8 @@ const c = document.getElementById('screen');
 const k = document.getElementById('keys').getBoundingClientRect();
 return {left: r.left, top: r.top, width: r.width, height: r.height, backing: [c.width, c.height],
         keys: [k.left, k.top, k.right, k.bottom], shown: !document.getElementById('keys').hidden,
+        smallest_key: Math.min(...Array.from(document.querySelectorAll('#keys button'), b => {
+          const r = b.getBoundingClientRect(); return Math.min(r.width, r.height); })),
         viewport: [document.documentElement.clientWidth, innerHeight], ratio: devicePixelRatio};
 """
 
@@ -199,6 +201,7 @@ class Phone(page_harness.PageTest):
                     self.assertLessEqual(b["left"] + b["width"], width + 0.01, b)
                     self.assertLessEqual(b["top"] + b["height"], height + 0.01, b)
                     self.assertTrue(b["shown"], "the PC keys show on a touch screen")
+                    self.assertGreaterEqual(b["smallest_key"], 44, "large enough for a thumb")
                     kl, kt, kr, kb = b["keys"]
                     self.assertLessEqual(kr, width + 0.01, b)
                     self.assertLessEqual(kb, height + 0.01, b)
