@@ -82,7 +82,7 @@ void Console::put_plain(std::string_view text) {
     // that output ended, as standard output's one cursor would.
     int col = cursor_screen_col();
     int row = cursor_screen_row();
-    if (plain_end_ && plain_end_->moves == moves_) {
+    if (plain_end_now()) {
         col = plain_end_->col;
         row = plain_end_->row;
     }

@@ -49,8 +49,14 @@ public:
     int cursor_row() const { return row_; }
     int cursor_screen_col() const { return window_.left + col_ - 1; }
     int cursor_screen_row() const { return window_.top + row_ - 1; }
+    // Where the screen's one cursor stands, in screen coordinates: after the
+    // last letter standard output wrote while nothing has moved the cursor
+    // since (a PC's teletype output moves it so), else at the window's cursor.
+    int shown_cursor_col() const { return plain_end_now() ? plain_end_->col : cursor_screen_col(); }
+    int shown_cursor_row() const { return plain_end_now() ? plain_end_->row : cursor_screen_row(); }
 
 private:
+    bool plain_end_now() const { return plain_end_ && plain_end_->moves == moves_; }
     void scroll_up();
     void line_feed();
 

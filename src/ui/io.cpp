@@ -8,8 +8,8 @@ void present(Io& io) {
     if (!io.dev.display.is_open()) return;
     const MouseState& m = io.mouse;
     ScreenView view{io.con.grid,
-                    io.con.cursor_screen_col(),
-                    io.con.cursor_screen_row(),
+                    io.con.shown_cursor_col(),
+                    io.con.shown_cursor_row(),
                     io.con.cursor_shape(),
                     m.visible(),
                     m.pointer_x / 8 + 1,
@@ -62,10 +62,14 @@ bool sleep_if_idle(Io& io) {
 bool key_waiting(Io& io) {
     answer_requests(io);
     io.dev.speaker.settle();
-    present(io);
     look(io);
     answer_requests(io);
     bool waiting = io.input.key_test();
+    // The screen is shown where the program waits for the user. A key typed
+    // ahead is taken at once: what was drawn for the moment between (the chart
+    // marker between two letters) stands on the screen no longer than that
+    // moment, so it is not shown.
+    if (!waiting) present(io);
     if (!waiting && sleep_if_idle(io)) {
         look(io);
         answer_requests(io);

@@ -41,9 +41,11 @@ void FakeInput::deliver(const Event& e, std::vector<InputEvent>& events) {
         if (on_read_key) on_read_key();
         in.kind = InputEvent::Kind::key;
         in.key = *k;
-    } else {
+    } else if (auto* m = std::get_if<MouseReport>(&e)) {
         in.kind = InputEvent::Kind::pointer;
-        in.pointer = std::get<MouseReport>(e);
+        in.pointer = *m;
+    } else {
+        in.kind = InputEvent::Kind::brk;
     }
     events.push_back(in);
 }

@@ -24,7 +24,8 @@ struct ScriptExhausted {};
 // program's input queue's business alone.
 class FakeInput : public InputDevice {
 public:
-    using Event = std::variant<std::uint16_t, MouseReport>;
+    struct Break {};  // Ctrl-C typed at the face
+    using Event = std::variant<std::uint16_t, MouseReport, Break>;
 
     void key(std::uint16_t k) { script_.push_back(k); }
     void keys(std::initializer_list<std::uint16_t> ks) { for (auto k : ks) key(k); }

@@ -198,7 +198,7 @@ void SdlWindow::push(InputEvent::Kind kind, std::uint16_t key) {
     pending_.push_back(e);
 }
 
-void SdlWindow::pointer_at(int x, int y, int buttons) {
+void SdlWindow::pointer_at(int x, int y, int buttons, bool moved) {
     int w = kFrameWidth, h = kFrameHeight;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
     const Placement p = place(w, h);
@@ -208,7 +208,7 @@ void SdlWindow::pointer_at(int x, int y, int buttons) {
     // A move within one cell is no move of the text-mode pointer.
     if (report == pointer_) return;
     pointer_ = report;
-    push(InputEvent::Kind::pointer);
+    if (moved) push(InputEvent::Kind::pointer);
 }
 
 void SdlWindow::take_event(const SDL_Event& e) {
@@ -253,7 +253,13 @@ void SdlWindow::take_event(const SDL_Event& e) {
             for (std::uint16_t key : pc_keys_for_text(text)) push(InputEvent::Kind::key, key);
             break;
         }
-        case SDL_MOUSEMOTION: pointer_at(e.motion.x, e.motion.y, pointer_.buttons); break;
+        case SDL_MOUSEMOTION:
+            // The motion that comes with entering the window (the window opened
+            // where the pointer rests) is no move: the menu bar stays idle until
+            // the pointer moves.
+            pointer_at(e.motion.x, e.motion.y, pointer_.buttons, !entered_);
+            entered_ = false;
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
@@ -263,6 +269,7 @@ void SdlWindow::take_event(const SDL_Event& e) {
             break;
         }
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_ENTER) entered_ = true;
             if (window_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                 show_frame(PixelRect{0, 0, kFrameWidth, kFrameHeight}, true);
             break;

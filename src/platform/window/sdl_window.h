@@ -60,7 +60,9 @@ private:
     void take_event(const SDL_Event& e);
     void settle_right_alt();
     void push(InputEvent::Kind kind, std::uint16_t key = 0);
-    void pointer_at(int x, int y, int buttons);
+    // The pointer at a point of the window: a report when it changed cell or
+    // buttons, unless it only says where the pointer stands.
+    void pointer_at(int x, int y, int buttons, bool moved = true);
     // Copies this part of the frame (in screen pixels) to the window, zoomed;
     // the whole frame and its black border when whole.
     void show_frame(const PixelRect& part, bool whole);
@@ -82,6 +84,7 @@ private:
     std::vector<InputEvent> pending_;  // taken from SDL, not yet by the program
     MouseReport pointer_{};
     bool text_taken_ = false;  // the last key press already gave its key
+    bool entered_ = false;     // the pointer entered: the next motion says where it rests
     std::uint16_t right_alt_key_ = 0;  // a key with right Alt, Alt or AltGr yet to tell
     char right_alt_sym_ = 0;
     bool fresh_ = false;       // the window shows nothing of the frame yet
