@@ -21,7 +21,7 @@ bool WebSpeaker::play(double now) {
     }
     // A stream that ran dry (the program idled) starts again a little ahead
     // of the clock, on a whole frame, so every edge keeps its sample.
-    if (next_frame_ < now + 128) next_frame_ = std::ceil(now + kStartFrames);
+    if (next_frame_ < now + 128) next_frame_ = std::ceil(now + kStartFrames + late_frames_);
     first_frame_ = next_frame_;
     if (!samples_.empty())
         pisko_js_audio_play(samples_.data(), static_cast<int>(samples_.size()), next_frame_);
@@ -51,8 +51,20 @@ void WebSpeaker::delay_ms(std::uint16_t ms) {
         return;
     }
     clock_deadline_ = -1;
-    const double ahead = next_frame_ - pisko_js_audio_frame();
-    if (ahead > kAheadFrames) pisko_js_sleep(static_cast<int>((ahead - kAheadFrames) / kFramesPerMs));
+    sleep_until_queued(kAheadFrames + late_frames_, pisko_js_audio_frame());
+}
+
+void WebSpeaker::sleep_until_queued(double queued, double now) {
+    const double ms = (next_frame_ - now - queued) / kFramesPerMs;
+    if (ms < 1) return;
+    pisko_js_sleep(static_cast<int>(ms));
+    // A wake that finds less queued than the sleep meant to leave tells how
+    // late this browser wakes the page (its timers late, its audio clock
+    // moving in lumps, a busy start): the lead grows by the worst seen.
+    const double woke = pisko_js_audio_frame();
+    if (woke < 0) return;
+    const double late = std::min(queued - (next_frame_ - woke), kMaxLateFrames);
+    late_frames_ = std::max(late_frames_ * kLateFading, late);
 }
 
 std::uint16_t WebSpeaker::catch_up(std::uint16_t ms) {
@@ -68,8 +80,9 @@ std::uint16_t WebSpeaker::catch_up(std::uint16_t ms) {
     // is slept, but never so long that the stream would run dry.
     const double heard = pisko_js_audio_heard_frame(), now = pisko_js_audio_frame();
     if (heard < 0 || now < 0) return fed;
-    const double left = std::min({first_frame_ - heard, next_frame_ - kMarginFrames - now, kMaxCatchUpFrames});
-    if (left >= kFramesPerMs) pisko_js_sleep(static_cast<int>(left / kFramesPerMs));
+    const double left =
+        std::min({first_frame_ - heard, next_frame_ - kMarginFrames - late_frames_ - now, kMaxCatchUpFrames});
+    sleep_until_queued(next_frame_ - now - left, now);
     return fed;
 }
 

@@ -16,11 +16,16 @@ namespace pisko {
 class WebSpeaker final : public Speaker {
 public:
     static constexpr double kStartFrames = 0.08 * ToneSynth::kSampleRate;  // from the clock to a new stream's first frame
-    static constexpr double kAheadFrames = 0.15 * ToneSynth::kSampleRate;
+    static constexpr double kAheadFrames = 0.25 * ToneSynth::kSampleRate;
     // The most catch_up waits for the output to reach the speakers, and what
     // it leaves queued when it wakes.
     static constexpr double kMaxCatchUpFrames = 0.3 * ToneSynth::kSampleRate;
-    static constexpr double kMarginFrames = 0.03 * ToneSynth::kSampleRate;
+    static constexpr double kMarginFrames = 0.2 * ToneSynth::kSampleRate;
+    // The most the lead and the margin grow by for a browser that wakes the
+    // page late (its timers late, its audio clock moving in lumps, a busy
+    // start), and how fast what was seen fades, each wake.
+    static constexpr double kMaxLateFrames = 0.35 * ToneSynth::kSampleRate;
+    static constexpr double kLateFading = 0.995;
 
     void tone_on(std::uint16_t frequency_hz) override { synth_.tone_on(frequency_hz); }
     void tone_off() override { synth_.tone_off(); }
@@ -37,12 +42,17 @@ private:
     // Renders ms of the keying and plays it.
     bool render(std::uint16_t ms);
     void clock_wait(std::uint16_t ms);
+    // Sleeps until queued frames are left to play (by the audio clock now).
+    void sleep_until_queued(double queued, double now);
 
     ToneSynth synth_;
     std::vector<std::int16_t> samples_;
     double next_frame_ = -1;   // where the stream's next sample goes; < 0 no stream
     double first_frame_ = 0;   // where the last buffer played starts
     double clock_deadline_ = -1;
+    // How much less was queued at a wake than its sleep meant to leave, at
+    // worst (fading).
+    double late_frames_ = 0;
     bool finished_ = false;
 };
 

@@ -3,12 +3,25 @@
 'use strict';
 function pageSound(p) {
   var Context = window.AudioContext || window.webkitAudioContext;
-  // Where the browser gives no sound, the hint says so instead of how to start it.
+  // Where the browser gives no sound, the hint says so instead of how to
+  // start it; should the sound come after all, the hint is as it was.
+  var NO_SOUND = 'Ovaj preglednik ne daje zvuk: Pisko radi bez zvuka.', howToStart = null;
   function sayNoSound() {
     var hint = document.getElementById('hint');
-    hint.textContent = hint.textContent.replace(/^[^.]*\./, 'Ovaj preglednik ne daje zvuk: Pisko radi bez zvuka.');
+    if (howToStart !== null) return;
+    howToStart = hint.textContent.match(/^[^.]*\./)[0];
+    hint.textContent = NO_SOUND + hint.textContent.slice(howToStart.length);
+  }
+  function unsayNoSound() {
+    var hint = document.getElementById('hint');
+    if (howToStart === null) return;
+    hint.textContent = hint.textContent.replace(NO_SOUND, howToStart);
+    howToStart = null;
   }
   if (!Context) sayNoSound();
+  // A browser may keep the context from running for ever (Firefox with no
+  // sound server): told once the sound is asked for and still has not come.
+  var SOUND_PATIENCE_MS = 4000, asked = false;
 
   p.startSound = function () {
     if (!p.audio) {
@@ -26,6 +39,13 @@ function pageSound(p) {
       }
     }
     if (p.audio.state === 'suspended') p.audio.resume();
+    if (!asked) {
+      asked = true;
+      p.audio.addEventListener('statechange', function () {
+        if (p.audio.state === 'running') unsayNoSound();
+      });
+      setTimeout(function () { if (p.audio.state !== 'running') sayNoSound(); }, SOUND_PATIENCE_MS);
+    }
   };
 
   p.play = function (samples, start) {
