@@ -34,8 +34,11 @@ PACKAGES = $(TEST_PACKAGES)
 BENCH_PACKAGES = python3 pulseaudio pulseaudio-utils libasound2-plugins hyperfine
 # The browser face: Debian's emscripten, and the console font it builds in.
 WEB_PACKAGES = cmake make gzip emscripten console-setup-linux
-# Its tests: Debian's Chromium, driven through its chromedriver by Debian's Selenium.
-WEB_TEST_PACKAGES = $(WEB_PACKAGES) python3 chromium chromium-driver python3-selenium
+# Its tests: Debian's Chromium, driven through its chromedriver by Debian's Selenium;
+# WebKitGTK through its WebKitWebDriver, the same way; Firefox ESR by
+# puppeteer-core on Node.js (see web-test-npm), with a sound server of its own.
+WEB_TEST_PACKAGES = $(WEB_PACKAGES) python3 chromium chromium-driver python3-selenium \
+  webkit2gtk-driver xvfb firefox-esr nodejs pulseaudio pulseaudio-utils
 # make test installs all it needs in one go, so apt weighs them together.
 ALL_TEST_PACKAGES = $(TEST_PACKAGES) $(WEB_TEST_PACKAGES)
 # The minimal Debian check's own: a chroot, a terminal for the first command, a clone.
@@ -43,7 +46,7 @@ CHECK_PACKAGES = debootstrap tmux git
 # An older pisko binary whose figures `make bench` prints as well.
 BASELINE ?=
 
-.PHONY: web web-serve web-screenshots deps-web deps-web-test deps-test
+.PHONY: web web-serve web-screenshots deps-web deps-web-test deps-test web-test-npm
 .PHONY: minimal-debian-check
 .PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots window-screenshots clean bench
 
@@ -83,11 +86,11 @@ run: deps-run $(BUILD_RUN)/CMakeCache.txt
 	cmake --build --preset run -j $(JOBS)
 	./$(BUILD_RUN)/pisko $(ARGS)
 
-# All tests (the browser face's in headless Chromium among them), then all
+# All tests (the browser face's in Chromium, Firefox ESR and WebKitGTK among them), then all
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer; meanwhile
 # every fuzz target is built and run for FUZZ_SECONDS, all at once, its report
 # printed at the end.
-test: deps-test build asan man-check web
+test: deps-test build asan man-check web web-test-npm
 	@mkdir -p $(BUILD_FUZZ); \
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) > $(BUILD_FUZZ)/make-fuzz.log 2>&1 & fuzz=$$!; \
 	status=0; \
@@ -194,6 +197,15 @@ web: deps-web
 web-serve: web
 	@echo "Pisko: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
 	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD_WEB)/site $(WEB_PORT)
+
+# puppeteer-core, which drives Firefox for the page's tests, from the npm
+# registry at the versions of tests/web/package-lock.json. npm is Debian's
+# where Node.js came without one.
+web-test-npm: deps-web-test
+	@command -v npm >/dev/null || tools/install_packages.sh npm
+	@if [ ! -f tests/web/node_modules/.package-lock.json ] || \
+	  [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then \
+	  cd tests/web && npm ci --no-audit --no-fund; fi
 
 # The browser face's pictures for the README, by headless Chromium.
 web-screenshots: web deps-web-test

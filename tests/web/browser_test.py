@@ -162,24 +162,37 @@ class BrowserFace(h.PageTest):
         self.assertEqual(self.browser.js("return location.hash"), "")
 
     def test_the_page_says_what_it_cannot_do(self):
-        # The site's index.html opened as a file cannot load its program: the
-        # page says so and links the page that opens alone.
-        driver = self.browser.driver
-        driver.get("file://" + os.path.join(h.SITE, "index.html"))
-        self.browser.wait_for("document.documentElement.dataset.status === 'cannot-load'")
+        # The site's index.html opened as a file: where the browser lets it
+        # load its program (Firefox) it runs; where not, the page says so
+        # and links the page that opens alone.
+        self.browser.goto("file://" + os.path.join(h.SITE, "index.html"))
+        self.browser.wait_for("document.documentElement.dataset.status === 'cannot-load' ||"
+                              " (window.Module && Module.pisko && Module.pisko.firstFrameMs >= 0)")
+        if self.browser.js("return document.documentElement.dataset.status !== 'cannot-load'"):
+            self.assertTrue(self.browser.js("return Module.pisko.running"))
+            return
         hint = self.browser.js("return document.getElementById('hint').textContent")
         self.assertIn("ne moze ucitati program (pisko.wasm)", hint)
         self.assertEqual(self.browser.js("return document.querySelector('#hint a').getAttribute('href')"), "pisko.html")
         self.assertFalse(self.browser.js("return document.getElementById('hint').hidden"))
         self.assertTrue(self.browser.js("return document.getElementById('screen').hidden"))
-        # A browser without Web Audio: the hint says there is no sound, and
-        # the program runs.
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                               {"source": "delete window.AudioContext; delete window.webkitAudioContext;"})
-        self.browser.open(self.site.url + "#keys=alt+a")
-        self.browser.wait_for_script()
+
+    def test_the_page_says_when_the_browser_gives_it_no_sound(self):
+        # Firefox with no sound server keeps the page's audio from running;
+        # elsewhere, a browser without Web Audio. The hint says there is no
+        # sound, and the program runs.
+        if self.browser.name == "firefox":
+            self.browser.close()
+            self.browser = h.Browser(os.path.join(self.work, "silent"), self.downloads, sound=False)
+            self.addCleanup(self.browser.close)
+        else:
+            self.browser.before_page("delete window.AudioContext; delete window.webkitAudioContext;")
+        self.browser.open(self.site.url)
+        self.browser.keys("alt+a")  # asks for the sound, and opens the chart
+        self.browser.wait_for("document.getElementById('hint').textContent.startsWith('Ovaj preglednik ne daje zvuk')")
         hint = self.browser.js("return document.getElementById('hint').textContent")
         self.assertTrue(hint.startswith("Ovaj preglednik ne daje zvuk: Pisko radi bez zvuka. Izlaz: Alt+K"), hint)
+        self.browser.wait_for("document.getElementById('reader').textContent.includes('Lista Morseovog koda')")
 
 
 if __name__ == "__main__":

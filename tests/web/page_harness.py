@@ -1,7 +1,15 @@
-"""The page's test harness: the page served on a port of its own, a browser
-driven over WebDriver with a profile of its own, and what the tests compare
-the page with (the window face's pictures and sound, the terminal face's
-files).
+"""The page's test harness: the page served on a port of its own, a real
+browser with a profile of its own, and what the tests compare the page with
+(the window face's pictures and sound, the terminal face's files).
+
+Three browsers, chosen by PISKO_BROWSER (chromium unless it says otherwise):
+- chromium: Debian's Chromium, headless, through its chromedriver (Selenium);
+- firefox: Debian's Firefox ESR, headless, over WebDriver BiDi with
+  puppeteer-core (firefox_bridge.cjs; npm, tests/web/package-lock.json);
+- webkit: WebKitGTK's MiniBrowser through WebKitWebDriver (Selenium), on an
+  Xvfb display of the test's own.
+Firefox sounds through a PulseAudio server of the test's own (a null sink):
+without a sound server it never lets a page's audio run.
 
 A test file imports it, subclasses PageTest and ends with
 `sys.exit(page_harness.main(__doc__))`; it is run as
@@ -13,8 +21,11 @@ PISKO_WINDOW the window program ("" where it is not built). The run exits 77
 (skipped), with the reason, where the page, the browser or its driver is
 missing.
 """
+import base64
 import functools
+import glob
 import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -23,12 +34,22 @@ import tempfile
 import threading
 import time
 import unittest
+import warnings
+
+# Debian's Selenium warns of its own WebKitGTK driver's old arguments.
+warnings.filterwarnings("ignore", category=DeprecationWarning, module=r"selenium\..*")
 
 SKIPPED = 77
 # Set by main() from the command line.
 SITE = None
 PISKO = None
 PISKO_WINDOW = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def browser_name():
+    """The browser the tests run in: PISKO_BROWSER, else chromium."""
+    return os.environ.get("PISKO_BROWSER") or "chromium"
 
 
 def find_chromium():
@@ -42,18 +63,70 @@ def find_chromedriver():
     return found
 
 
-def why_not_runnable(site):
+def find_firefox():
+    return os.environ.get("PISKO_FIREFOX") or shutil.which("firefox-esr") or shutil.which("firefox")
+
+
+def find_minibrowser():
+    found = os.environ.get("PISKO_MINIBROWSER")
+    if found:
+        return found
+    for pattern in ("/usr/lib/*/webkit2gtk-4.1/MiniBrowser", "/usr/lib/*/webkit2gtk-4.0/MiniBrowser",
+                    "/usr/libexec/webkit2gtk-4.*/MiniBrowser"):
+        found = sorted(glob.glob(pattern))
+        if found:
+            return found[-1]
+    return None
+
+
+def _why_no_selenium():
     try:
         import selenium  # noqa: F401
     except ImportError:
         return "Selenium is not installed (Debian: python3-selenium)"
+    return None
+
+
+def _why_no_sound_server():
+    for program, package in (("pulseaudio", "pulseaudio"), ("pactl", "pulseaudio-utils")):
+        if not shutil.which(program):
+            return f"no {program}, whose sound server the browser plays to (Debian: {package})"
+    return None
+
+
+def why_not_runnable(site, name=None):
+    """Why the page's tests cannot run in the browser name (PISKO_BROWSER's
+    by default), or None."""
+    name = name or browser_name()
     if not os.path.isfile(os.path.join(site, "index.html")):
         return f"no page in {site} (make web builds it)"
-    if not find_chromium():
-        return "no chromium on PATH (Debian: chromium)"
-    if not find_chromedriver():
-        return "no chromedriver (Debian: chromium-driver)"
-    return None
+    if name == "chromium":
+        if _why_no_selenium():
+            return _why_no_selenium()
+        if not find_chromium():
+            return "no chromium on PATH (Debian: chromium)"
+        if not find_chromedriver():
+            return "no chromedriver (Debian: chromium-driver)"
+        return None
+    if name == "firefox":
+        if not find_firefox():
+            return "no firefox-esr on PATH (Debian: firefox-esr)"
+        if not shutil.which("node"):
+            return "no node, which runs puppeteer-core (Debian: nodejs)"
+        if not os.path.isdir(os.path.join(HERE, "node_modules", "puppeteer-core")):
+            return "puppeteer-core is not installed (make test runs npm ci in tests/web)"
+        return _why_no_sound_server()
+    if name == "webkit":
+        if _why_no_selenium():
+            return _why_no_selenium()
+        if not shutil.which("WebKitWebDriver"):
+            return "no WebKitWebDriver (Debian: webkit2gtk-driver)"
+        if not find_minibrowser():
+            return "no WebKitGTK MiniBrowser (Debian: libwebkit2gtk-4.1-0)"
+        if not shutil.which("Xvfb"):
+            return "no Xvfb, the display WebKitGTK needs (Debian: xvfb)"
+        return None
+    return f"PISKO_BROWSER={name}: no such browser (chromium, firefox or webkit)"
 
 
 class Site:
@@ -74,6 +147,65 @@ class Site:
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+
+class SoundServer:
+    """A PulseAudio server of its own in folder, with one null sink paced in
+    real time, that a browser plays to through PULSE_SERVER."""
+
+    def __init__(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        self.socket = os.path.join(folder, "native")
+        self.env = {"PULSE_SERVER": "unix:" + self.socket}
+        env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=folder, **self.env)
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+             f"--log-target=file:{os.path.join(folder, 'pulse.log')}",
+             f"--load=module-native-protocol-unix auth-anonymous=1 socket={self.socket}",
+             "--load=module-null-sink sink_name=speaker rate=48000 channels=2 norewinds=1"],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                raise AssertionError("the sound server did not start: " + _tail(os.path.join(folder, "pulse.log")))
+            time.sleep(0.02)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait()
+
+
+class Display:
+    """An Xvfb display of its own, for a browser that needs one."""
+
+    def __init__(self, size):
+        w, h = (int(v) for v in size.split(","))
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{w + 64}x{h + 128}x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()  # written once the server listens
+        if not number:
+            self.close()
+            raise AssertionError("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait()
+
+
+def _tail(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()[-2000:]
+    except OSError:
+        return ""
 
 
 # Key names for Browser.keys, as WebDriver's key codes.
@@ -101,53 +233,43 @@ def key_actions(*chords):
     return actions
 
 
+# A part of a PNG picture, cut by the page's own canvas.
+CROP_PICTURE = """
+const [png, x, y, w, h, done] = arguments;
+const img = new Image();
+img.onload = () => {
+  const c = document.createElement('canvas');
+  c.width = w; c.height = h;
+  c.getContext('2d').drawImage(img, x, y, w, h, 0, 0, w, h);
+  done(c.toDataURL('image/png').split(',')[1]);
+};
+img.onerror = () => done('');
+img.src = 'data:image/png;base64,' + png;
+"""
+
+SCREEN_RECT = ("const r = document.getElementById('screen').getBoundingClientRect();"
+               "return [r.left, r.top, r.width, r.height]")
+
+
 class Browser:
-    """Headless Chromium with a profile of its own, so its storage lasts
-    across reloads within one test and no longer."""
+    """A browser with a profile of its own, so its storage lasts across
+    reloads within one test and no longer. Browser(...) gives the browser
+    that name (PISKO_BROWSER by default) names; sound=False starts it with
+    no sound server where it needs one."""
 
-    def __init__(self, profile, downloads, size="1000,800"):
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
+    name = None
 
-        options = webdriver.ChromeOptions()
-        options.binary_location = find_chromium()
-        flags = [
-            "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
-            # The machine's network is closed: no background connections.
-            "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            # Screenshots pixel for pixel.
-            "--force-device-scale-factor=1", "--force-color-profile=srgb", f"--window-size={size}",
-            # The scripted sessions sound without a user's gesture.
-            "--autoplay-policy=no-user-gesture-required",
-            f"--user-data-dir={profile}",
-        ]
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            flags.append("--no-sandbox")  # Chromium refuses to start as root without it
-        for f in flags:
-            options.add_argument(f)
-        options.add_experimental_option("prefs", {"download.default_directory": downloads,
-                                                  "download.prompt_for_download": False})
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        self.name = "chromium"
-        self.downloads = downloads
-        self.driver = webdriver.Chrome(service=Service(find_chromedriver()), options=options)
-        self.driver.set_script_timeout(60)
-        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
-                                    {"behavior": "allow", "downloadPath": downloads})
+    def __new__(cls, profile, downloads, size="1000,800", name=None, sound=True):
+        if cls is Browser:
+            name = name or browser_name()
+            cls = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[name]
+        return super().__new__(cls)
 
     def open(self, url):
-        # Through a blank page: a change of the fragment alone would not load the page anew.
-        self.driver.get("about:blank")
-        self.driver.get(url)
+        """Loads url anew (a change of the fragment alone included) and
+        waits until the program has drawn its first frame."""
+        self.goto(url)
         self.wait_for("typeof Module !== 'undefined' && Module.pisko && Module.pisko.firstFrameMs >= 0")
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def js_async(self, script, *args):
-        """Runs script with a callback as its last argument; returns what
-        the script hands the callback."""
-        return self.driver.execute_async_script(script, *args)
 
     def wait_for(self, condition, seconds=60):
         deadline = time.monotonic() + seconds
@@ -160,8 +282,46 @@ class Browser:
     def wait_for_script(self):
         self.wait_for("document.documentElement.dataset.script === 'done'")
 
+    def downloaded(self, name, seconds=30):
+        """The bytes of the download name, once it is whole."""
+        path = os.path.join(self.downloads, name)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if os.path.exists(path) and not any(n.endswith((".crdownload", ".part", ".download"))
+                                                for n in os.listdir(self.downloads)):
+                with open(path, "rb") as f:
+                    return f.read()
+            time.sleep(0.05)
+        raise AssertionError(f"no download {name} in {seconds} s")
+
     def screen_png(self):
-        return self.driver.find_element("id", "screen").screenshot_as_png
+        """The screen canvas as the browser shows it, as PNG bytes."""
+        return self._clip_png(*self.js(SCREEN_RECT))
+
+    def _clip_png(self, x, y, w, h):
+        whole = base64.b64encode(self.viewport_png()).decode()
+        return base64.b64decode(self.js_async(CROP_PICTURE, whole, round(x), round(y), round(w), round(h)))
+
+
+class _Selenium(Browser):
+    """What Chromium and WebKitGTK share: a Selenium driver."""
+
+    def goto(self, url):
+        """Loads url anew, without waiting for the program."""
+        # Through a blank page: a change of the fragment alone would not load the page anew.
+        self.driver.get("about:blank")
+        self.driver.get(url)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def js_async(self, script, *args):
+        """Runs script with a callback as its last argument; returns what
+        the script hands the callback."""
+        return self.driver.execute_async_script(script, *args)
+
+    def viewport_png(self):
+        return self.driver.get_screenshot_as_png()
 
     def keys(self, *chords):
         """Types each chord ("a", "escape", "alt+e", "ctrl+c") on the
@@ -186,21 +346,51 @@ class Browser:
         """Gives the file input input_id the file at path, as a user's choice."""
         self.driver.find_element("id", input_id).send_keys(path)
 
-    def downloaded(self, name, seconds=30):
-        """The bytes of the download name, once it is whole."""
-        path = os.path.join(self.downloads, name)
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if os.path.exists(path) and not any(n.endswith((".crdownload", ".part"))
-                                                for n in os.listdir(self.downloads)):
-                with open(path, "rb") as f:
-                    return f.read()
-            time.sleep(0.05)
-        raise AssertionError(f"no download {name} in {seconds} s")
-
     def _perform(self, actions):
         self.driver.execute("actions", {"actions": actions})
         self.driver.execute("clearActionState")
+
+
+class Chromium(_Selenium):
+    """Debian's Chromium, headless."""
+
+    name = "chromium"
+
+    def __init__(self, profile, downloads, size="1000,800", name=None, sound=True):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = find_chromium()
+        flags = [
+            "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+            # The machine's network is closed: no background connections.
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            # Screenshots pixel for pixel.
+            "--force-device-scale-factor=1", "--force-color-profile=srgb", f"--window-size={size}",
+            # The scripted sessions sound without a user's gesture.
+            "--autoplay-policy=no-user-gesture-required",
+            f"--user-data-dir={profile}",
+        ]
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium refuses to start as root without it
+        for f in flags:
+            options.add_argument(f)
+        options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                                  "download.prompt_for_download": False})
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        self.downloads = downloads
+        self.driver = webdriver.Chrome(service=Service(find_chromedriver()), options=options)
+        self.driver.set_script_timeout(60)
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": downloads})
+
+    def screen_png(self):
+        return self.driver.find_element("id", "screen").screenshot_as_png
+
+    def before_page(self, script):
+        """Runs script in every page loaded from now on, before its own."""
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
 
     def console(self):
         try:
@@ -210,6 +400,168 @@ class Browser:
 
     def close(self):
         self.driver.quit()
+
+
+class WebKit(_Selenium):
+    """WebKitGTK's MiniBrowser on an Xvfb display of its own."""
+
+    name = "webkit"
+
+    def __init__(self, profile, downloads, size="1000,800", name=None, sound=True):
+        from selenium import webdriver
+        from selenium.webdriver.webkitgtk.options import Options
+
+        os.makedirs(profile, exist_ok=True)
+        self.downloads = downloads
+        self.display = Display(size)
+        # MiniBrowser's own settings and files in the profile; the driver
+        # hands the browser its environment. Downloads go to the desktop's
+        # download folder (GLib's user-dirs.dirs).
+        config = os.path.join(profile, "config")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
+            f.write(f'XDG_DOWNLOAD_DIR="{downloads}"\n')
+        saved = dict(os.environ)
+        os.environ.update({"DISPLAY": self.display.name, "HOME": profile, "XDG_CONFIG_HOME": config,
+                           "XDG_DATA_HOME": os.path.join(profile, "data"),
+                           "XDG_CACHE_HOME": os.path.join(profile, "cache")})
+        options = Options()
+        options.binary_location = find_minibrowser()
+        for a in ("--automation", "--autoplay-policy=allow"):
+            options.add_argument(a)
+        try:
+            self.driver = webdriver.WebKitGTK(executable_path=shutil.which("WebKitWebDriver"), options=options,
+                                              service_log_path=os.path.join(profile, "driver.log"))
+        except Exception:
+            self.display.close()
+            raise
+        finally:
+            os.environ.clear()
+            os.environ.update(saved)
+        self.driver.set_script_timeout(60)
+        w, h = (int(v) for v in size.split(","))
+        self.driver.set_window_size(w, h)
+
+    def console(self):
+        return ""  # WebKitWebDriver keeps no console log
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.display.close()
+
+
+class Firefox(Browser):
+    """Debian's Firefox ESR, headless, over WebDriver BiDi by puppeteer-core
+    (firefox_bridge.cjs, to which this speaks in JSON lines)."""
+
+    name = "firefox"
+
+    def __init__(self, profile, downloads, size="1000,800", name=None, sound=True):
+        os.makedirs(profile, exist_ok=True)
+        self.downloads = downloads
+        self.sound = SoundServer(os.path.join(profile, "sound")) if sound else None
+        self.bridge = subprocess.Popen(["node", os.path.join(HERE, "firefox_bridge.cjs")], cwd=HERE,
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        w, h = (int(v) for v in size.split(","))
+        prefs = {
+            # The scripted sessions sound without a user's gesture.
+            "media.autoplay.default": 0, "media.autoplay.block-webaudio": False,
+            # Downloads go to the test's folder, unasked.
+            "browser.download.folderList": 2, "browser.download.dir": downloads,
+            "browser.download.useDownloadDir": True, "browser.download.start_downloads_in_tmp_dir": False,
+            "browser.download.always_ask_before_handling_new_types": False,
+            "browser.helperApps.neverAsk.saveToDisk": "application/octet-stream",
+            "browser.download.alwaysOpenPanel": False,
+        }
+        env = dict(self.sound.env) if self.sound else {"PULSE_SERVER": "unix:/nonexistent"}
+        try:
+            self._ask("start", binary=find_firefox(), profile=os.path.join(profile, "firefox"),
+                      width=w, height=h, prefs=prefs, env=env)
+        except Exception:
+            self.close()
+            raise
+
+    def _ask(self, what, **request):
+        request["do"] = what
+        self.bridge.stdin.write(json.dumps(request) + "\n")
+        self.bridge.stdin.flush()
+        line = self.bridge.stdout.readline()
+        if not line:
+            raise AssertionError(f"the Firefox bridge ended during {what}")
+        answer = json.loads(line)
+        if "error" in answer:
+            raise AssertionError(f"Firefox: {what}: {answer['error']}")
+        return answer["ok"]
+
+    def goto(self, url):
+        """Loads url anew, without waiting for the program."""
+        self._ask("goto", url="about:blank")
+        self._ask("goto", url=url)
+
+    def js(self, script, *args):
+        return self._ask("js", script=script, args=list(args))
+
+    def js_async(self, script, *args):
+        """Runs script with a callback as its last argument; returns what
+        the script hands the callback."""
+        return self._ask("js_async", script=script, args=list(args))
+
+    def viewport_png(self):
+        return base64.b64decode(self._ask("screenshot"))
+
+    def screen_png(self):
+        x, y, w, h = self.js(SCREEN_RECT)
+        return base64.b64decode(self._ask("screenshot", clip={"x": x, "y": y, "width": w, "height": h}))
+
+    def keys(self, *chords):
+        """Types each chord ("a", "escape", "alt+e", "ctrl+c") on the
+        element that has the focus, as real key events."""
+        self._ask("keys", chords=list(chords))
+
+    def click_at(self, x, y):
+        """A real left click at (x, y) CSS pixels of the viewport."""
+        self._ask("click_at", x=x, y=y)
+
+    def click(self, element_id):
+        self._ask("click", id=element_id)
+
+    def choose(self, select_id, text):
+        """Chooses the option showing text in the <select> select_id."""
+        self._ask("choose", id=select_id, text=text)
+
+    def upload(self, input_id, path):
+        """Gives the file input input_id the file at path, as a user's choice."""
+        self._ask("upload", id=input_id, path=path)
+
+    def before_page(self, script):
+        """Runs script in every page loaded from now on, before its own."""
+        self._ask("before_page", script=script)
+
+    def console(self):
+        try:
+            return self._ask("console")
+        except Exception:  # noqa: BLE001 - only for a failure's message
+            return ""
+
+    def close(self):
+        try:
+            if self.bridge.poll() is None:
+                try:
+                    self._ask("close")
+                except Exception:  # noqa: BLE001 - it is closed either way
+                    pass
+                self.bridge.stdin.close()
+                try:
+                    self.bridge.wait(timeout=30)
+                except subprocess.TimeoutExpired:
+                    self.bridge.kill()
+                    self.bridge.wait()
+            self.bridge.stdout.close()
+        finally:
+            if self.sound:
+                self.sound.close()
 
 
 # Decodes two PNG pictures in the page and counts the pixels that differ.

@@ -1,0 +1,108 @@
+// Firefox for the page's tests, driven over WebDriver BiDi by puppeteer-core.
+// page_harness.py starts it and speaks to it in JSON lines: one request a
+// line on standard input ({"do": ..., ...}), one answer a line on standard
+// output ({"ok": value} or {"error": text}), in order.
+'use strict';
+const readline = require('readline');
+const puppeteer = require('puppeteer-core');
+
+// Key names of page_harness's chords as puppeteer names them.
+const KEYS = {
+  alt: 'Alt', ctrl: 'Control', shift: 'Shift', escape: 'Escape', enter: 'Enter', tab: 'Tab',
+  backspace: 'Backspace', space: ' ', up: 'ArrowUp', down: 'ArrowDown', left: 'ArrowLeft',
+  right: 'ArrowRight', home: 'Home', end: 'End', pageup: 'PageUp', pagedown: 'PageDown',
+  insert: 'Insert', delete: 'Delete',
+};
+for (let n = 1; n <= 10; ++n) KEYS['f' + n] = 'F' + n;
+const keyName = k => (k.length === 1 ? k : KEYS[k.toLowerCase()] || k);
+
+let browser = null, page = null;
+const consoleLines = [];
+
+// A script as WebDriver runs one: a function body with its arguments in
+// `arguments`, and for an asynchronous one a callback as the last of them.
+function run(script, args, async) {
+  return page.evaluate((body, list, wait) => {
+    const f = new Function(body);
+    if (!wait) return f.apply(null, list);
+    return new Promise(done => f.apply(null, list.concat([done])));
+  }, script, args, async);
+}
+
+const requests = {
+  async start(r) {
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: r.binary, headless: true, userDataDir: r.profile,
+      protocol: 'webDriverBiDi', env: Object.assign({}, process.env, r.env || {}),
+      args: [`--width=${r.width}`, `--height=${r.height}`], extraPrefsFirefox: r.prefs,
+      protocolTimeout: 120000,
+    });
+    page = (await browser.pages())[0] || await browser.newPage();
+    await page.setViewport({ width: r.width, height: r.height });
+    page.on('console', m => consoleLines.push(m.type() + ': ' + m.text()));
+    page.on('pageerror', e => consoleLines.push('error: ' + e.message));
+    return browser.version();
+  },
+  async goto(r) {
+    await page.goto(r.url, { waitUntil: 'load' });
+  },
+  js: r => run(r.script, r.args, false),
+  js_async: r => run(r.script, r.args, true),
+  async keys(r) {
+    for (const chord of r.chords) {
+      const parts = chord.length > 1 ? chord.split('+') : [chord];
+      const key = keyName(parts.pop());
+      for (const m of parts) await page.keyboard.down(keyName(m));
+      await page.keyboard.press(key);
+      for (const m of parts.reverse()) await page.keyboard.up(keyName(m));
+    }
+  },
+  async click_at(r) {
+    await page.mouse.click(r.x, r.y);
+  },
+  async click(r) {
+    await page.click('#' + r.id);
+  },
+  async choose(r) {
+    const value = await page.$eval('#' + r.id, (s, text) => {
+      const o = Array.from(s.options).find(o => o.text === text);
+      return o ? o.value : null;
+    }, r.text);
+    if (value === null) throw new Error(`no option ${r.text} in #${r.id}`);
+    await page.select('#' + r.id, value);
+  },
+  async upload(r) {
+    const input = await page.$('#' + r.id);
+    await input.uploadFile(r.path);
+  },
+  async screenshot(r) {
+    return page.screenshot({ encoding: 'base64', clip: r.clip });
+  },
+  async before_page(r) {
+    await page.evaluateOnNewDocument(r.script);
+  },
+  console: () => consoleLines.join('\n'),
+  async close() {
+    if (browser) await browser.close();
+    browser = null;
+  },
+};
+
+const lines = readline.createInterface({ input: process.stdin });
+let queue = Promise.resolve();
+lines.on('line', line => {
+  const r = JSON.parse(line);
+  queue = queue.then(async () => {
+    let answer;
+    try {
+      const value = await requests[r.do](r);
+      answer = { ok: value === undefined ? null : value };
+    } catch (e) {
+      answer = { error: String(e && e.stack || e) };
+    }
+    process.stdout.write(JSON.stringify(answer) + '\n');
+  });
+});
+lines.on('close', () => {
+  queue.then(() => (browser ? browser.close() : null)).finally(() => process.exit(0));
+});
