@@ -46,8 +46,6 @@ WavSpeaker::WavSpeaker(const std::string& path) : path_(path) {
         return;
     }
     fd_ = fd.release();
-    // Writes wait for a slow reader as usual; only the open must not.
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     // A pipe cannot take the header back: it gets the unknown-length form
     // once, and the sizes are never written again.
     seekable_ = lseek(fd_, 0, SEEK_CUR) == 0;

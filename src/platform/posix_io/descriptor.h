@@ -62,6 +62,18 @@ inline FileResult write_all_at(int fd, std::string_view data, off_t at) {
     return write_all_at(fd, data.data(), data.size(), at);
 }
 
+// Writes all of data at the descriptor's position, so a pipe takes it too.
+inline FileResult write_all(int fd, std::string_view data) {
+    for (std::size_t done = 0; done < data.size();) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {errno};
+        if (n == 0) return {EIO};
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
 // Hands the bytes of [from, from + length) to take(piece, offset) piece by
 // piece, whatever the descriptor's position; stops at the end of the file, at
 // the first failure, or at a failure take returns.

@@ -149,6 +149,8 @@ FileResult open_for_writing(const std::string& path, Fd& fd) {
             }
             if (S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0) return {errno};
         }
+        // Writes wait for a slow reader as usual; only the open must not.
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
         return {};
     }
     return {EAGAIN};

@@ -35,7 +35,8 @@ FileResult may_write_existing(int dir, const struct stat& st);
 
 // The one open of a file Pisko writes as a stream (the sound export):
 // created, or emptied when it is a regular file, by the rules above; a device
-// or a pipe is opened as it is, without waiting for a reader.
+// or a pipe is opened as it is, without waiting for a reader (a pipe nobody
+// reads fails with ENXIO), and is then written as usual.
 FileResult open_for_writing(const std::string& path, Fd& fd);
 
 }  // namespace pisko

@@ -2,11 +2,9 @@
 
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
+#include "platform/posix_io/safe_open.h"
 #include "platform/text_mode/png_image.h"
 
 namespace pisko {
@@ -26,13 +24,13 @@ bool write_png(const std::string& path, const std::vector<std::uint32_t>& pixels
         error = path + ": cannot compress the picture";
         return false;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (std::fwrite(png->data(), 1, png->size(), f.get()) != png->size() || std::fflush(f.get()) != 0) {
-        error = path + ": " + std::strerror(errno);
+    // By the rules every file Pisko writes keeps.
+    Fd fd;
+    FileResult written = open_for_writing(path, fd);
+    if (written.ok()) written = write_all(fd.get(), *png);
+    if (written.ok()) written = fd.close();
+    if (!written.ok()) {
+        error = path + ": " + std::strerror(written.error);
         return false;
     }
     return true;
