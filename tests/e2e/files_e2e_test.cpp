@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "e2e/wav_reading.h"
 
 namespace pisko::e2e {
@@ -50,6 +52,98 @@ TEST(FilesE2e, NamedPipeIsNoMessageFile) {
     ASSERT_TRUE(p.wait_for_text(11, "(d/n)?")) << p.screen_text();
     p.send("d");
     EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// A disk that fails where the name "bad" stands, through the shim.
+PtyOptions failing_disk(const std::string& start_in = "") {
+    PtyOptions options;
+    options.start_in = start_in;
+    options.env = {{"LD_PRELOAD", PISKO_FAILING_DISK},
+                   {"PISKO_FAILING_NAME", "bad"},
+                   // The shim comes before the sanitizers' runtime in an instrumented build.
+                   {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    return options;
+}
+
+void open_browser(PtySession& p) {
+    ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
+    p.send(alt('d'));
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje")) << p.screen_text();
+    p.send(alt('c'));
+    ASSERT_TRUE(p.wait_for_text(19, "<ENTER> za unosenje imena datoteke!")) << p.screen_text();
+}
+
+void leave(PtySession& p) {
+    p.send(alt('k'));
+    ASSERT_TRUE(p.wait_for_text(11, "(d/n)?")) << p.screen_text();
+    p.send("d");
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// A directory the disk cannot list shows its error once, then the start
+// directory, which can be listed.
+TEST(FilesE2e, AnUnreadableDirectoryShowsItsErrorOnceThenTheStartDirectory) {
+    PtySession p(failing_disk());
+    ASSERT_EQ(mkdir((p.dir() + "/bad").c_str(), 0755), 0);
+    open_browser(p);
+    p.send(alt('r'));
+    ASSERT_TRUE(p.wait_for_text(19, "Direktorij  : ")) << p.screen_text();
+    p.send("bad\r");
+    ASSERT_TRUE(p.wait_for_text(6, "'Read fault !'")) << p.screen_text();
+    p.send("x");
+    const std::string start = p.dir().substr(p.dir().rfind('/') + 1);
+    ASSERT_TRUE(p.wait_until([&] { return row_has(p, 7, start + "\\ ") && !row_has(p, 6, "Read fault"); }))
+        << p.screen_text();
+    EXPECT_TRUE(row_has(p, 19, "<ENTER> za unosenje imena datoteke!")) << p.screen_text();
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_until([&] { return !row_has(p, 19, "<ENTER>"); })) << p.screen_text();
+    leave(p);
+}
+
+// Started in a directory the disk cannot list, the browser shows the error
+// once and closes to the menu bar, which goes on working.
+TEST(FilesE2e, AnUnreadableStartDirectoryShowsItsErrorOnceThenTheMenuBar) {
+    PtySession p(failing_disk("bad"));
+    ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
+    p.send(alt('d'));
+    ASSERT_TRUE(p.wait_for_text(25, " [ ] Pisanje")) << p.screen_text();
+    p.send(alt('c'));
+    ASSERT_TRUE(p.wait_for_text(6, "'Read fault !'")) << p.screen_text();
+    p.send("x");
+    ASSERT_TRUE(p.wait_until([&] { return !row_has(p, 6, "Read fault") && !row_has(p, 19, "<ENTER>"); }))
+        << p.screen_text();
+    // The next keys work the menu bar; the error does not come back.
+    p.send(alt('k'));
+    ASSERT_TRUE(p.wait_for_text(11, "(d/n)?")) << p.screen_text();
+    EXPECT_FALSE(row_has(p, 6, "Read fault")) << p.screen_text();
+    p.send("d");
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// A message the disk cannot read goes back to choosing the file to load,
+// never to the save's name entry: typed again, it is loaded, not written over.
+TEST(FilesE2e, AnUnreadableMessageGoesBackToLoadingAndIsNeverWrittenOver) {
+    PtySession p(failing_disk());
+    const std::string bad = p.dir() + "/bad";
+    {
+        std::ofstream(bad) << "good text";
+    }
+    open_browser(p);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        p.send("\r");
+        ASSERT_TRUE(p.wait_for_text(19, "Ime datoteke: ")) << p.screen_text();
+        p.send("bad\r");
+        ASSERT_TRUE(p.wait_for_text(6, "'Read fault !'")) << p.screen_text();
+        EXPECT_EQ(p.screen_text().find("Unesite ime datoteke"), std::string::npos) << p.screen_text();
+        p.send("x");
+        ASSERT_TRUE(p.wait_until([&] {
+            return !row_has(p, 6, "Read fault") && row_has(p, 19, "<ENTER> za unosenje imena datoteke!");
+        })) << p.screen_text();
+    }
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_until([&] { return !row_has(p, 19, "<ENTER>"); })) << p.screen_text();
+    leave(p);
+    EXPECT_EQ(read_all(bad), "good text");
 }
 
 // Saving under a symlink writes the file it names and leaves the link a

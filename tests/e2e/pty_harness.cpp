@@ -70,6 +70,8 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
     if (!mkdtemp(dir_template)) throw std::runtime_error("mkdtemp failed");
     dir_ = dir_template;
     if (!options.config.empty()) std::ofstream(dir_ + "/pisko.cfg") << options.config;
+    const std::string start = options.start_in.empty() ? dir_ : dir_ + "/" + options.start_in;
+    if (!options.start_in.empty()) std::filesystem::create_directory(start);
 
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
@@ -116,7 +118,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
         throw std::runtime_error("forkpty failed");
     }
     if (pid_ == 0) {
-        if (chdir(dir_.c_str()) != 0) _exit(127);
+        if (chdir(start.c_str()) != 0) _exit(127);
         setenv("TERM", options.term.c_str(), 1);
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
         // Signals that dump core end the program in tests without leaving one.
@@ -132,6 +134,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
             int null_fd = open("/dev/null", O_RDONLY);
             dup2(null_fd, 0);
         }
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }

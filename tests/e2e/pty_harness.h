@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -33,6 +34,8 @@ struct PtyOptions {
     std::string lang = "C.UTF-8";       // LANG
     std::string term = "xterm-256color";  // TERM
     bool ignore_hangup = false;         // started with SIGHUP ignored, as by nohup
+    std::vector<std::pair<std::string, std::string>> env;  // more variables, set last
+    std::string start_in;               // a folder made in the working directory, started in
 };
 
 class PtySession {
