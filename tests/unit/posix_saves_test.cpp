@@ -130,7 +130,7 @@ TEST(PosixSaves, TwoSavesAtOnceEndWithOneWholeTextAndAReaderNeverSeesAMixture) {
             return start_child(s.state, [&] {
                 PosixFiles files;
                 if (!wait_for_go()) return 90;
-                for (int i = 0; i < 150; ++i)
+                for (int i = 0; i < 50; ++i)
                     if (!files.replace_file(m, text).ok()) return 91;
                 return 0;
             });

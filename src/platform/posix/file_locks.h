@@ -1,7 +1,10 @@
 #pragma once
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <cerrno>
+
+#include "platform/posix_io/descriptor.h"
 
 namespace pisko {
 
@@ -22,6 +25,18 @@ inline Lock lock_whole(int fd, short type, bool wait) {
         // A file system without locks (some network and FUSE ones, the page's).
         return Lock::unsupported;
     }
+}
+
+// Saves in one directory take turns: each holds this lock on the directory
+// while it puts a text under a name there, so two saves of one file never
+// race for its name (the file's own lock cannot serve: a rename replaces the
+// file). A directory takes no fcntl write lock, so this is flock's; where
+// the directory cannot be read or locked, the file's lock alone serves.
+inline Fd lock_directory(int dir) {
+    Fd readable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (readable.open() && ::flock(readable.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return readable;
 }
 
 }  // namespace pisko

@@ -176,6 +176,7 @@ FileResult replace_at(int at, const std::string& path, std::string_view contents
     for (int attempt = 0; attempt < 100; ++attempt) {
         WriteTarget t;
         if (FileResult found = find_write_target(at, path, t); !found.ok()) return found;
+        const Fd turn = lock_directory(t.dir.get());
         bool keep_in_place = false;
         if (!t.exists) {
             tidy_leftovers(t.dir.get());
