@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Kills pisko at random moments while it rewrites pisko.cfg and saves messages,
-then checks that each file is either the old or the new one and that nothing
-else is left in the directory.
+"""Kills Pisko's whole process group (SIGKILL, as a desktop's session stop or
+`kill -9 -PGID` does) at random moments while it rewrites pisko.cfg and saves
+messages, over a file renamed into place and over a hard-linked file written
+in place. After each kill it counts the names of Pisko's left in the
+directory, starts Pisko there (`pisko /?`), and checks that then the file is
+the old or the new text, whole, and nothing else is there.
 
     bench/kill_loop.py [build/pisko] [kills]
 """
@@ -18,10 +21,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pty_drive import Pisko, alt  # noqa: E402
 
 BINARY = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/pisko")
-KILLS = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+KILLS = int(sys.argv[2]) if len(sys.argv) > 2 else 300
 FACTORY = b"[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=100"
 UNUSABLE = b"[Pisko ver. 1.0T]\nFq(Hz)=0\nsgnl(delay)=100"  # rewritten at every start
 USABLE = b"[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=1"
+ENV = dict(os.environ, PISKO_AUDIO="none")
 
 
 def read(path):
@@ -32,37 +36,52 @@ def read(path):
         return None
 
 
+def pisko_names(directory):
+    return sorted(n for n in os.listdir(directory) if n.startswith(".pisko-"))
+
+
 class Tally:
     def __init__(self, name):
         self.name, self.killed, self.ended, self.old, self.new, self.bad = name, 0, 0, 0, 0, []
-        self.finishing = 0  # kills after which the rename was still finishing
+        self.left_before = {}  # kind of name -> runs in which a kill left one
+        self.left_after = 0    # runs in which one was still there after the start
 
-    def check(self, directory, name, old, new, allowed):
-        # A kill between the link and the rename leaves that pair to finish in
-        # Pisko's child process: give it a moment, with a deadline.
-        deadline = time.monotonic() + 2.0
-        left = set(os.listdir(directory)) - allowed
+    def kill_and_check(self, p, directory, names, old, new):
+        try:
+            os.killpg(p.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass  # the group had ended already
+        if p.wait_exit() == -signal.SIGKILL:
+            self.killed += 1
+        else:
+            self.ended += 1
+        for kind in {n[-4:] for n in pisko_names(directory)}:
+            self.left_before[kind] = self.left_before.get(kind, 0) + 1
+        # The next start in the directory puts right what the kill left.
+        subprocess.run([BINARY, "/?"], cwd=directory, env=ENV, stdout=subprocess.DEVNULL, check=True)
+        left = pisko_names(directory)
         if left:
-            self.finishing += 1
-        while left and time.monotonic() < deadline:
-            time.sleep(0.001)
-            left = set(os.listdir(directory)) - allowed
-        now = read(os.path.join(directory, name))
+            self.left_after += 1
+            self.bad.append(f"left after the start: {left}")
+            for n in left:
+                os.unlink(os.path.join(directory, n))
+        texts = {read(os.path.join(directory, n)) for n in names}
+        now = texts.pop() if len(texts) == 1 else None
         if now == old:
             self.old += 1
         elif now == new:
             self.new += 1
         else:
-            self.bad.append(f"{name} holds {now!r}")
-        if left:
-            self.bad.append(f"left behind: {sorted(left)}")
-            for name in left:
-                os.unlink(os.path.join(directory, name))
+            self.bad.append(f"{names} hold {texts | {now}!r}")
+        others = set(os.listdir(directory)) - set(names) - {"pisko.cfg"}
+        if others:
+            self.bad.append(f"other names: {sorted(others)}")
 
     def report(self):
-        print(f"{self.name}: {self.killed} killed while running, {self.ended} had ended; "
-              f"file old {self.old}, new {self.new}; rename finishing after the kill {self.finishing}; "
-              f"faults {len(self.bad)}")
+        before = ", ".join(f"{k} {v}" for k, v in sorted(self.left_before.items())) or "none"
+        print(f"{self.name}: {self.killed} group kills while running, {self.ended} had ended; "
+              f"names of Pisko's left by the kill: {before}; left after the next start: {self.left_after}; "
+              f"file old {self.old}, new {self.new}; faults {len(self.bad)}")
         for b in self.bad[:10]:
             print("   ", b)
 
@@ -71,41 +90,41 @@ def config_rewrites(kills, directory):
     """pisko.cfg is unusable, so every start rewrites it; a kill lands anywhere in start-up."""
     tally = Tally("pisko.cfg rewrites")
     cfg = os.path.join(directory, "pisko.cfg")
-    env = dict(os.environ, PISKO_AUDIO="none")
     start = time.monotonic()
     for _ in range(5):
         with open(cfg, "wb") as f:
             f.write(UNUSABLE)
-        subprocess.run([BINARY, ""], cwd=directory, env=env, stdout=subprocess.DEVNULL, check=True)
+        subprocess.run([BINARY, ""], cwd=directory, env=ENV, stdout=subprocess.DEVNULL, check=True)
     run_time = (time.monotonic() - start) / 5
-    # Only kills that met a running Pisko count; one that came after its end is tried again.
     for _ in range(kills * 4):
         if tally.killed == kills:
             break
         with open(cfg, "wb") as f:
             f.write(UNUSABLE)
-        p = subprocess.Popen([BINARY, ""], cwd=directory, env=env, stdout=subprocess.DEVNULL)
+        p = Pisko(BINARY, directory, args=[""])
         time.sleep(random.uniform(0, run_time))
-        p.send_signal(signal.SIGKILL)
-        if p.wait() == -signal.SIGKILL:
-            tally.killed += 1
-        else:
-            tally.ended += 1
-        tally.check(directory, "pisko.cfg", UNUSABLE, FACTORY, {"pisko.cfg"})
+        # The check's own start rewrites the unusable file as well.
+        tally.kill_and_check(p, directory, ["pisko.cfg"], FACTORY, FACTORY)
     print(f"(one start-up and rewrite took {run_time * 1000:.2f} ms)")
     return tally
 
 
-def message_saves(kills, directory):
+def message_saves(kills, directory, hard_link):
     """A burst of saves over one message file; the kill lands somewhere in the burst."""
-    tally = Tally("message saves")
+    tally = Tally("message saves, " + ("a hard link written in place" if hard_link else "a new file renamed over"))
     with open(os.path.join(directory, "pisko.cfg"), "wb") as f:
         f.write(USABLE)
-    texts = [b"prva poruka", b"druga poruka"]
+    msg = os.path.join(directory, "msg")
+    names = ["msg", "link"] if hard_link else ["msg"]
+    with open(msg, "wb") as f:
+        f.write(b"a first text, longer than the others\0")
+    if hard_link:
+        os.link(msg, os.path.join(directory, "link"))
+    texts = [b"prva poruka", b"druga"]
     burst = 20
     burst_time = None
     for i in range(kills):
-        old = read(os.path.join(directory, "msg"))
+        old = read(msg)
         text = texts[i % 2]
         p = Pisko(BINARY, directory)
         ok = p.wait_for(b"atoteke")
@@ -128,32 +147,31 @@ def message_saves(kills, directory):
             p.wait_for(b"(d/n)?")
             burst_time = time.monotonic() - began
             p.send(b"n")
-            old = read(os.path.join(directory, "msg"))
+            old = read(msg)
         p.send(saves)
         time.sleep(random.uniform(0, burst_time))
-        p.kill()
-        if p.wait_exit() == -signal.SIGKILL:
-            tally.killed += 1
-        else:
-            tally.ended += 1
-        tally.check(directory, "msg", old, text + b"\0", {"pisko.cfg", "msg"})
+        tally.kill_and_check(p, directory, names, old, text + b"\0")
         if read(os.path.join(directory, "pisko.cfg")) != USABLE:
             tally.bad.append("pisko.cfg changed")
+    for n in names:
+        os.unlink(os.path.join(directory, n))
     print(f"(a burst of {burst} saves took {burst_time * 1000:.1f} ms)")
     return tally
 
 
 def main():
     directory = tempfile.mkdtemp(prefix="pisko-kill-")
+    began = time.monotonic()
     try:
-        tallies = [config_rewrites(KILLS // 2, directory)]
+        tallies = [config_rewrites(KILLS // 3, directory)]
         os.unlink(os.path.join(directory, "pisko.cfg"))
-        if not os.environ.get("ONLY_CFG"):
-            tallies.append(message_saves(KILLS - KILLS // 2, directory))
+        tallies.append(message_saves(KILLS // 3, directory, hard_link=False))
+        tallies.append(message_saves(KILLS - 2 * (KILLS // 3), directory, hard_link=True))
     finally:
         shutil.rmtree(directory)
     for t in tallies:
         t.report()
+    print(f"({time.monotonic() - began:.0f} s in all)")
     sys.exit(1 if any(t.bad for t in tallies) else 0)
 
 

@@ -1,5 +1,6 @@
 #include "model/parameter_file_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -111,8 +112,14 @@ void ParameterFileReader::take_char(unsigned char c) {
 }
 
 bool ParameterFileReader::take(std::string_view piece) {
-    for (char ch : piece) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        // Up to an "=" nothing counts but the end of the file: skipped in one go.
+        if (step_ == Step::first_equals || step_ == Step::second_equals) {
+            const std::size_t equals = std::min(piece.find('=', i), piece.size());
+            i = std::min(piece.substr(0, equals).find('\x1A', i), equals);
+            if (i == piece.size()) return true;
+        }
+        const auto c = static_cast<unsigned char>(piece[i]);
         if (c == '\r') continue;
         if (c == 0x1A) {
             finish();

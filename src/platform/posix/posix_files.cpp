@@ -42,7 +42,8 @@ FileResult read_at(int at, const std::string& path, const FileSink& take) {
     if (::fstat(fd.get(), &st) != 0) return {errno};
     if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? FileResult{EISDIR} : FileResult{ENODEV, true};
     lock_whole(fd.get(), F_RDLCK, true);
-    char buffer[4096];
+    // Large pieces: a pisko.cfg of any length is read through in good time.
+    char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
