@@ -47,7 +47,7 @@ set(PISKO_PAGE_TEMPLATE ${PROJECT_SOURCE_DIR}/src/platform/web/page/index.html)
 # The page's script, one file a job, joined in this order (page.js, which
 # starts them all, last).
 set(PISKO_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
-set(PISKO_PAGE_SCRIPTS screen.js sound.js input.js softkeys.js reader.js storage.js page.js)
+set(PISKO_PAGE_SCRIPTS screen.js sound.js input.js softkeys.js reader.js storage.js controls.js page.js)
 list(TRANSFORM PISKO_PAGE_SCRIPTS PREPEND ${PISKO_PAGE_DIR}/ OUTPUT_VARIABLE PISKO_PAGE_SCRIPT_FILES)
 string(REPLACE ";" "," PISKO_PAGE_SCRIPT "${PISKO_PAGE_SCRIPT_FILES}")
 add_custom_command(OUTPUT ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html

@@ -157,6 +157,7 @@ class Phone(page_harness.PageTest):
     def tap_key(self, name):
         self.tap(*self.key_centre(name))
 
+
     def commit(self, text):
         """Text the phone's keyboard commits."""
         self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": text})
@@ -208,11 +209,16 @@ class Phone(page_harness.PageTest):
                     self.assertTrue(kt >= b["top"] + b["height"] or kl >= b["left"] + b["width"], b)
                     # The canvas holds the device pixels it covers: the browser scales nothing.
                     self.assertEqual(b["backing"], [round(b["width"] * ratio), round(b["height"] * ratio)], b)
-        # Turned, the page follows without a reload.
+        # Turned, the page follows without a reload; with the page's own
+        # controls shown, the screen leaves them the room they take.
         self.emulate(390, 844, 3)
         self.browser.open(self.site.url + "#nocache")
         self.emulate(844, 390, 3)
         self.browser.wait_for("document.getElementById('screen').getBoundingClientRect().height > 350")
+        self.tap_key("page")
+        self.browser.wait_for("document.getElementById('take').getBoundingClientRect().bottom <= innerHeight"
+                              " && document.getElementById('take').getBoundingClientRect().height > 0")
+        self.assertGreater(self.box()["height"], 100)
 
     def test_whole_number_zooms_are_pixel_exact_and_others_sharp(self):
         # 640 CSS pixels at a ratio of 2: each frame pixel 2 x 2 device
@@ -229,9 +235,10 @@ class Phone(page_harness.PageTest):
                 self.assertLessEqual(result["most"], most, result)
 
     def test_a_drag_moves_the_pointer_and_neither_clicks_nor_scrolls(self):
-        # In landscape the page's own lines are below the screen: a finger
-        # going up the screen would scroll to them, were the screen the page's.
+        # The page made taller than the view: a finger going up the screen
+        # would scroll it, were the screen the page's.
         self.open_phone(844, 390, 3)
+        self.browser.js("document.body.style.paddingBottom = '1000px'")
         b = self.box()
         x = lambda col: b["left"] + (col - 0.5) * b["width"] / 80
         y = lambda row: b["top"] + (row - 0.5) * b["height"] / 25
@@ -246,7 +253,7 @@ class Phone(page_harness.PageTest):
         self.wait_for_text(" [ ] Pisanje, snimanje, citanje i signalizacija poruka")
         self.assertFalse(any("Pisanje poruke" in r for r in self.rows()))
         self.assertEqual(self.browser.js("return scrollY"), 0)
-        self.assertGreater(self.browser.js("return document.documentElement.scrollHeight"), 390)
+        self.assertGreater(self.browser.js("return document.documentElement.scrollHeight"), 1000)
 
     def test_a_message_typed_with_the_soft_keyboard_alone_is_saved_as_the_terminal_writes_it(self):
         self.open_phone()
@@ -269,6 +276,9 @@ class Phone(page_harness.PageTest):
         self.tap_key("enter")
         self.browser.wait_for("Array.from(document.getElementById('stored').options)"
                               ".some(o => o.text === 'cq.msg')")
+        # The page's own controls, tucked away on a phone, shown by their key.
+        self.tap_key("page")
+        self.browser.wait_for("document.getElementById('stored').getBoundingClientRect().height > 0")
         self.browser.choose("stored", "cq.msg")
         self.browser.click("take")
         page_bytes = self.browser.downloaded("cq.msg")

@@ -1,7 +1,7 @@
 // The page around the program: its address's settings, the object through
 // which the program's side (pisko_library.js) reaches each job of the page
-// (screen.js, input.js, softkeys.js, reader.js, sound.js, storage.js), and
-// the farewell.
+// (screen.js, input.js, softkeys.js, reader.js, sound.js, storage.js,
+// controls.js), and the farewell.
 'use strict';
 var Module = (function () {
   var params = {};
@@ -36,6 +36,7 @@ var Module = (function () {
   pageInput(p, canvas);
   pageSoftKeys(p, canvas);
   pageReader(p, canvas);
+  pageControls(p);
   pageStorage(p);
 
   p.scriptDone = function () { document.documentElement.dataset.script = 'done'; };

@@ -37,13 +37,16 @@ function pageScreen(p, params) {
   }
 
   // The room the page has now: the visual viewport where the browser tells
-  // it, which shrinks when a phone's keyboard opens.
+  // it, which shrinks when a phone's keyboard opens, less what the page
+  // shows under the screen.
+  var page = document.getElementById('page');
   function room() {
     var v = window.visualViewport;
     var w = document.documentElement.clientWidth;
     // Times its scale: a pinch's zoom is no change of room.
     var h = v ? v.height * v.scale : window.innerHeight;
-    return { w: v ? Math.min(w, v.width * v.scale) : w, h: h };
+    var below = page.getBoundingClientRect().bottom - stage.getBoundingClientRect().bottom;
+    return { w: v ? Math.min(w, v.width * v.scale) : w, h: h - below };
   }
 
   var lastFit = '';

@@ -1,7 +1,8 @@
 // What a phone lacks: its own keyboard reaches the program through a hidden
 // text field that a tap on the screen focuses, and the PC keys it has not
 // (Esc, Tab, Alt, the arrows, Ctrl-C) are buttons under or beside the
-// screen. Every key goes in by p.key, as the keyboard's do.
+// screen, with one that shows the page's own lines. Every key goes in by
+// p.key, as the keyboard's do.
 'use strict';
 function pageSoftKeys(p, canvas) {
   var stage = document.getElementById('stage');
@@ -77,12 +78,12 @@ function pageSoftKeys(p, canvas) {
     ['esc', 'Esc', 'Escape'], ['tab', 'Tab', 'Tab'], ['alt', 'Alt', 'alt'], ['bs', '\u232b', 'Backspace'],
     ['up', '\u2191', 'ArrowUp'], ['enter', '\u21b5', 'Enter'], ['kbd', '\u2328', 'keyboard'],
     ['brk', 'Ctrl-C', 'break'], ['left', '\u2190', 'ArrowLeft'], ['down', '\u2193', 'ArrowDown'],
-    ['right', '\u2192', 'ArrowRight'],
+    ['right', '\u2192', 'ArrowRight'], ['page', '\u2630', 'page'],
   ];
   var names = {
     esc: 'Esc', tab: 'Tab', alt: 'Alt, za sljedecu tipku', bs: 'Backspace', up: 'Strelica gore',
     enter: 'Enter', kbd: 'Tipkovnica telefona', brk: 'Ctrl-C, prekid', left: 'Strelica lijevo',
-    down: 'Strelica dolje', right: 'Strelica desno',
+    down: 'Strelica dolje', right: 'Strelica desno', page: 'Stranica: upute i datoteke',
   };
   var box = document.createElement('div');
   box.id = 'keys';
@@ -114,6 +115,8 @@ function pageSoftKeys(p, canvas) {
     } else if (what === 'keyboard') {
       typing = document.activeElement !== field;
       if (typing) raise();
+    } else if (what === 'page') {
+      p.toggleControls();
     } else if (what === 'break') {
       p.key('c', 'KeyC', { ctrl: true });
     } else {
@@ -131,6 +134,8 @@ function pageSoftKeys(p, canvas) {
   var coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
   function showKeys() {
     box.hidden = !(coarse && coarse.matches);
+    // Then the page's title, which shows its lines, is one of the keys.
+    document.documentElement.classList.toggle('touchkeys', !box.hidden);
     p.fit();
   }
   p.keysBox = box;
