@@ -75,7 +75,12 @@ mergeInto(LibraryManager.library, {
     if (!a.getOutputTimestamp) return (a.currentTime - (a.outputLatency || 0)) * 48000;
     var t = a.getOutputTimestamp();
     if (!t.contextTime) return (a.currentTime - (a.outputLatency || 0)) * 48000;
-    return (t.contextTime + (performance.now() - t.performanceTime) / 1000) * 48000;
+    // The frame heard at the stamp, moved on to now; WebKitGTK stamps on
+    // another clock than the page's (a second and more off), and then the
+    // stamp's frame alone is the nearest.
+    var since = (performance.now() - t.performanceTime) / 1000;
+    if (!(since >= 0 && since < 0.5)) since = 0;
+    return (t.contextTime + since) * 48000;
   },
 
   // Plays count 16-bit samples from the audio frame start on.

@@ -60,7 +60,7 @@ void WebSpeaker::sleep_until_queued(double queued, double now) {
     pisko_js_sleep(static_cast<int>(ms));
     // A wake that finds less queued than the sleep meant to leave tells how
     // late this browser wakes the page (its timers late, its audio clock
-    // moving in lumps, a busy start): the lead grows by the worst seen.
+    // faster than the page's, a busy start): the lead grows by the worst seen.
     const double woke = pisko_js_audio_frame();
     if (woke < 0) return;
     const double late = std::min(queued - (next_frame_ - woke), kMaxLateFrames);

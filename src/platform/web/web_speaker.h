@@ -16,14 +16,14 @@ namespace pisko {
 class WebSpeaker final : public Speaker {
 public:
     static constexpr double kStartFrames = 0.08 * ToneSynth::kSampleRate;  // from the clock to a new stream's first frame
-    static constexpr double kAheadFrames = 0.25 * ToneSynth::kSampleRate;
+    static constexpr double kAheadFrames = 0.15 * ToneSynth::kSampleRate;
     // The most catch_up waits for the output to reach the speakers, and what
     // it leaves queued when it wakes.
     static constexpr double kMaxCatchUpFrames = 0.3 * ToneSynth::kSampleRate;
-    static constexpr double kMarginFrames = 0.2 * ToneSynth::kSampleRate;
+    static constexpr double kMarginFrames = 0.03 * ToneSynth::kSampleRate;
     // The most the lead and the margin grow by for a browser that wakes the
-    // page late (its timers late, its audio clock moving in lumps, a busy
-    // start), and how fast what was seen fades, each wake.
+    // page late (its timers late, its audio clock faster than the page's, a
+    // busy start), and how fast what was seen fades, each wake.
     static constexpr double kMaxLateFrames = 0.35 * ToneSynth::kSampleRate;
     static constexpr double kLateFading = 0.995;
 
