@@ -242,6 +242,7 @@ TEST(PosixSaves, AStartSettlesWhatKilledSavesLeftAndLeavesRunningOnesAlone) {
         std::string text_after;
         std::set<std::string> names_after;  // ".tmp" and ".bak" stand for names of Pisko's
         bool directory_takes_no_file = false;
+        bool needs_root = false;
     };
     auto record = [](int dir, int m, std::size_t new_bytes_written, bool truncate) {
         static OldTextRecord kept;  // never removed: the child ends with it
@@ -285,10 +286,17 @@ TEST(PosixSaves, AStartSettlesWhatKilledSavesLeftAndLeavesRunningOnesAlone) {
                  }
          },
          kOld, {"m"}},
+        {"a record of another user's, left alone", [&](int d, int m) { record(d, m, 4, false); }, false,
+         [](const std::string& dir) {
+             for (const std::string& name : names_in(dir))
+                 if (pisko_name_kind(name) == ".bak" && ::chown((dir + "/" + name).c_str(), 1, 1) != 0) std::abort();
+         },
+         "new " + kOld.substr(4), {"m", ".bak"}, false, true},
         {"a write in place in a directory that takes no new file, cut off",
          [&](int d, int m) { record(d, m, 4, false); }, false, nullptr, kOld, {"m"}, true},
     };
     for (const Case& c : cases) {
+        if (c.needs_root && !kRoot) continue;
         SaveScratch s;
         Tree{s.dir}.file("m", kOld, 0666);
         if (c.directory_takes_no_file) Tree{s.dir}.mode(0555);

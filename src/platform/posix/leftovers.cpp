@@ -195,13 +195,20 @@ int open_recorded(int dir, const Record& r, Fd& file) {
 
 void drop_new_text(int dir, const std::string& name) {
     Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.open() || lock_whole(fd.get(), F_RDLCK, false) != Lock::held) return;
+    struct stat st {};
+    if (!fd.open() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        lock_whole(fd.get(), F_RDLCK, false) != Lock::held)
+        return;
     unlink_if_still(dir, name, fd.get());
 }
 
 void settle_record(int dir, const std::string& name, const HeldFile* held) {
     Fd record(::openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!record.open()) return;
+    struct stat own {};
+    // Only the user's own records: one planted by someone else could name any
+    // file they may not write themselves, for root to write into.
+    if (!record.open() || ::fstat(record.get(), &own) != 0 || !S_ISREG(own.st_mode) || own.st_uid != ::geteuid())
+        return;
     Record r;
     if (!read_record(record.get(), r)) {
         // Cut off while it was written: the file itself was not touched yet.
