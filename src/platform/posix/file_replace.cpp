@@ -21,11 +21,6 @@ struct OldFile {
     struct stat st {};
 };
 
-void sync_dir(int dir) {
-    Fd readable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (readable.open()) ::fsync(readable.get());
-}
-
 // The new file under construction: unnamed where the file system allows it,
 // else under a name of Pisko's; locked either way, so that a start meanwhile
 // leaves its name alone.

@@ -57,11 +57,6 @@ void unlink_if_still(int dir, const std::string& name, int fd) {
     if (name_is(dir, name, fd)) ::unlinkat(dir, name.c_str(), 0);
 }
 
-void sync_dir(int dir) {
-    Fd readable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (readable.open()) ::fsync(readable.get());
-}
-
 // The user's own folder for the records of files in directories that take
 // none, made (0700, as the XDG base directories are) when create is set.
 Fd record_folder(bool create) {

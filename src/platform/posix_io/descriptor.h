@@ -1,4 +1,5 @@
 #pragma once
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -96,6 +97,12 @@ FileResult read_range(int fd, off_t from, off_t length, Take&& take) {
 template <class Take>
 FileResult read_all_at(int fd, Take&& take) {
     return read_range(fd, 0, static_cast<off_t>(~0ull >> 2), static_cast<Take&&>(take));
+}
+
+// A directory's names on disk, through a descriptor that may only reach names.
+inline void sync_dir(int dir) {
+    Fd readable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.open()) ::fsync(readable.get());
 }
 
 // Data that has reached the disk; a file system that cannot sync has nothing to wait for.
