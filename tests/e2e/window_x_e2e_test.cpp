@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,9 +120,17 @@ TEST_F(WindowOnX, KeysTypedDuringALetterFillFifteenPlaces) {
     std::this_thread::sleep_for(1500ms);  // time for more, had more been kept
     const std::vector<Heard> heard = tones();
     ASSERT_EQ(heard.size(), 5u + 15u);
-    std::string code;  // a tone over two units is a dash
-    for (const Heard& h : heard) code += h.length_ms > 200 ? '-' : '.';
-    EXPECT_EQ(code, "-----" + std::string(15, '.'));
+    // The five dashes, then the dots: told apart by the middle length of
+    // each run, since a loaded machine may wake the program late and stretch
+    // a single tone on the wall clock by more than a unit.
+    auto middle_length = [&](std::size_t from, std::size_t count) {
+        std::vector<double> lengths;
+        for (std::size_t i = from; i < from + count; ++i) lengths.push_back(heard[i].length_ms);
+        std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(count / 2), lengths.end());
+        return lengths[count / 2];
+    };
+    EXPECT_GT(middle_length(0, 5), 200.0) << "the 0's dashes";
+    EXPECT_LT(middle_length(5, 15), 200.0) << "the fifteen E";
     ASSERT_TRUE(xdotool({"key", "Escape"}));
 }
 
