@@ -76,15 +76,16 @@ ProgramEnd run_command_line(Context& ctx, const std::string& text) {
         ctx.con.set_cursor_shape(2);
         return written_end(ctx);
     }
-    // The sound is what the command line makes: a file that cannot take it
-    // whole ends the program before its first sample.
-    ctx.dev.speaker.sound_is_the_output();
+    // A file that cannot take the sound whole ends the program before its
+    // first sample; otherwise the sound is what the command line makes, in a
+    // file even when nothing sounds.
     if (std::string refused = ctx.dev.speaker.refuse_length(sounded_ms(ctx.params, ctx.text, ctx.text.length));
         !refused.empty()) {
         ctx.dev.err.write(refused);
         ctx.con.set_cursor_shape(2);
         return {1, {}};
     }
+    ctx.dev.speaker.sound_is_the_output();
     // Sound that cannot be written ends the text; main says why.
     for (int i = 0; i <= ctx.text.length && ctx.dev.speaker.failure().empty(); ++i)
         signal_char(ctx, static_cast<std::uint16_t>(i));

@@ -31,8 +31,11 @@ public:
     // Takes over the terminal for the full screen; false when there is no terminal.
     virtual bool open() = 0;
     virtual bool is_open() const = 0;
-    // Gives the terminal back as it was; the text is left readable on the normal screen.
-    virtual void close(std::string_view farewell) = 0;
+    // Gives the screen back as it was and shows the farewell, the lines the
+    // user must still read, where the face shows text once it has ended: a
+    // terminal on its normal screen, a window on the terminal it was started
+    // from, the page in its place. failed: the program ends with a failure.
+    virtual void close(std::string_view farewell, bool failed) = 0;
     virtual void present(const ScreenView& view) = 0;
     virtual void bell() = 0;
     // A short line shown beside the PC screen without changing it (a title),

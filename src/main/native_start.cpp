@@ -25,8 +25,7 @@ std::unique_ptr<Speaker> make_native_speaker(NativeStart& start, Terminal& termi
         [&terminal, face](const std::string& note) { (face ? face() : terminal).show_note(note); });
 }
 
-void give_back_terminal(Terminal& terminal, const ProgramEnd& end, bool command_line, FdOutput& out) {
-    if (terminal.is_open()) terminal.close(end.farewell);
+void give_back_terminal(Terminal& terminal, bool command_line, FdOutput& out) {
     terminal.show_cursor();
     if (command_line && out.mid_line() && isatty(STDOUT_FILENO)) out.write("\n");
 }

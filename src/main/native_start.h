@@ -37,12 +37,12 @@ public:
 std::unique_ptr<Speaker> make_native_speaker(NativeStart& start, Terminal& terminal,
                                              std::function<Display&()> face = {});
 
-// The terminal given back after the program: its screen and modes on an
-// orderly end, a status-1 end and Ctrl-Break alike (signals and fatal errors
-// give it back on their own), the cursor shown, and after a command line the
-// shell's prompt on a line of its own, as after the reproach on DOS (a pipe
-// or a file gets the texts exactly).
-void give_back_terminal(Terminal& terminal, const ProgramEnd& end, bool command_line, FdOutput& out);
+// The terminal given back after the program (its screen, when it had it, is
+// given back with the farewell before): the cursor shown, and after a
+// command line the shell's prompt on a line of its own, as after the reproach
+// on DOS (a pipe or a file gets the texts exactly). Signals and fatal errors
+// give it back on their own.
+void give_back_terminal(Terminal& terminal, bool command_line, FdOutput& out);
 
 // The command line's text sounds with the terminal's cursor hidden.
 void hide_cursor_for_command_line(Terminal& terminal);

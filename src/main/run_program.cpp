@@ -11,6 +11,7 @@ int run_program(const Devices& devices, const std::vector<std::string>& args, co
     ProgramEnd end = run_pisko(ctx, args);
     if (watch) watch(nullptr);
     devices.speaker.finish();
+    if (devices.display.is_open()) devices.display.close(end.farewell, end.status != 0);
     std::string failures = give_back ? give_back(end) : std::string();
     // Written once the face is given back, so the shell's screen shows them.
     failures += devices.speaker.failure();

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     if (command_line) hide_cursor_for_command_line(terminal);
 
     const Devices devices{terminal, terminal, *speaker, start.files, start.out, start.err, start.random};
-    return run_program(devices, args, [&](const ProgramEnd& end) {
-        give_back_terminal(terminal, end, command_line, start.out);
+    return run_program(devices, args, [&](const ProgramEnd&) {
+        give_back_terminal(terminal, command_line, start.out);
         return std::string();
     });
 }

@@ -67,9 +67,6 @@ int main() {
     const Devices devices{input, screen, speaker, files, out, err, random};
     return run_program(
         devices, {"pisko"},
-        [&screen](const ProgramEnd& end) {
-            screen.leave(end.farewell, end.status);
-            return std::string();
-        },
+        [](const ProgramEnd&) { return std::string(); },
         [](const Context* program) { running = program; });
 }

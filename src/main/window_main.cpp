@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<Speaker> speaker = make_native_speaker(
         start, terminal, [&]() -> Display& { return window ? static_cast<Display&>(*window) : terminal; });
     if (!command_line) {
-        window = make_window(window_request, start.err);
+        window = make_window(window_request, start.out, start.err);
         if (!window) return 1;
     } else {
         hide_cursor_for_command_line(terminal);
@@ -31,13 +31,9 @@ int main(int argc, char** argv) {
     InputDevice& input = window ? static_cast<InputDevice&>(*window) : terminal;
 
     const Devices devices{input, display, *speaker, start.files, start.out, start.err, start.random};
-    return run_program(devices, args, [&](const ProgramEnd& end) {
+    return run_program(devices, args, [&](const ProgramEnd&) {
         std::string failure;
-        if (window && window->is_open()) {
-            window->close(end.farewell);
-            start.out.write(end.farewell);  // on the terminal the window was started from, if any
-        }
-        give_back_terminal(terminal, end, command_line, start.out);
+        give_back_terminal(terminal, command_line, start.out);
         if (window && !window->script_failure().empty()) failure = "pisko: " + window->script_failure() + "\n";
         return failure;
     });

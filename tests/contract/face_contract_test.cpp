@@ -62,5 +62,28 @@ TEST(FaceContract, KeysTypedAheadInTheChartShowTheMarkerOnlyOnceTheyAreDone) {
     }
 }
 
+// How a session ends is said in the same lines by every face, once it has
+// given its screen back: Ctrl-C's reproach and farewell, and nothing after
+// leaving by Kraj.
+TEST(FaceContract, EveryFaceEndsWithTheSameLines) {
+    const struct {
+        const char* how;
+        std::vector<Act> acts;
+        std::string lines;
+    } cases[] = {
+        {"Ctrl-C", {{ctrl_c()}},
+         "Iz programa se moze izaci i na manje brutalan nacin! Za kaznu pricekaj 10 s.\nStay beautiful!\n"},
+        {"Kraj", {{alt('k')}, {plain('d')}}, ""},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        s.acts = c.acts;
+        for (const auto& [name, face] : on_every_face(s)) {
+            EXPECT_EQ(face.status, 0) << c.how << " " << name;
+            EXPECT_EQ(face.farewell, c.lines) << c.how << " " << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pisko::contract

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
+#include "main/run_program.h"
 #include "base/keys.h"
 #include "base/pc_palette.h"
 #include "platform/terminal/terminal.h"
@@ -128,7 +128,7 @@ public:
         : face_(face), clock_(clock), out_(out), look_(std::move(look)) {}
     bool open() override { return face_.open(); }
     bool is_open() const override { return face_.is_open(); }
-    void close(std::string_view farewell) override { face_.close(farewell); }
+    void close(std::string_view farewell, bool failed) override { face_.close(farewell, failed); }
     void present(const ScreenView& view) override {
         face_.present(view);
         out_.frames.push_back({clock_, look_(view)});
@@ -157,9 +157,10 @@ Outcome run_on(FakeDevices& fake, InputDevice& face, Display& display, const Ses
             perform(session.while_sounding->strokes);
         }
     };
-    Context ctx(Devices{user, shown, fake.speaker, fake.files, fake.out, fake.err, fake.random});
+    // As the programs run on their faces.
     try {
-        out.status = run_pisko(ctx, {"pisko"}).status;
+        out.status = run_program(Devices{user, shown, fake.speaker, fake.files, fake.out, fake.err, fake.random},
+                                 {"pisko"}, nullptr);
     } catch (const ScriptExhausted&) {
         out.status = -1;
     }
@@ -193,7 +194,9 @@ Outcome on_the_fakes(const Session& session) {
         fake.input.at(fake.speaker.now_ms, std::move(events));
         return true;
     };
-    return run_on(fake, fake.input, fake.display, session, look, perform);
+    Outcome out = run_on(fake, fake.input, fake.display, session, look, perform);
+    out.farewell = fake.display.farewell;
+    return out;
 }
 
 namespace {
@@ -240,11 +243,8 @@ public:
 
     // What the terminal shows once everything written so far has come through.
     Shown shown() {
-        static constexpr char kMark[] = "\x1b]7777;\x07";  // an OSC the terminal ignores
         std::unique_lock lock(mutex_);
-        const int wanted = ++marks_written_;
-        EXPECT_EQ(::write(slave_, kMark, sizeof kMark - 1), static_cast<ssize_t>(sizeof kMark - 1));
-        EXPECT_TRUE(came_.wait_for(lock, std::chrono::seconds(10), [&] { return marks_read_ >= wanted; }));
+        come_through(lock);
         Shown s;
         VTermPos pos{};
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
@@ -258,9 +258,28 @@ public:
         return s;
     }
 
+    // The text written on the normal screen once the program gave the
+    // terminal back, its line ends as a terminal takes them.
+    std::string after_the_end() {
+        std::unique_lock lock(mutex_);
+        come_through(lock);
+        static constexpr std::string_view kGivenBack = "\x1b[?1049l";
+        const std::size_t at = written_.rfind(kGivenBack);
+        std::string text = at == std::string::npos ? std::string() : written_.substr(at + kGivenBack.size());
+        std::erase(text, '\r');
+        return text;
+    }
+
 private:
+    static constexpr std::string_view kMark = "\x1b]7777;\x07";  // an OSC the terminal ignores
+
+    void come_through(std::unique_lock<std::mutex>& lock) {
+        const int wanted = ++marks_written_;
+        EXPECT_EQ(::write(slave_, kMark.data(), kMark.size()), static_cast<ssize_t>(kMark.size()));
+        EXPECT_TRUE(came_.wait_for(lock, std::chrono::seconds(10), [&] { return marks_read_ >= wanted; }));
+    }
+
     void read_on() {
-        static constexpr std::string_view kMark = "\x1b]7777;\x07";
         std::string pending;
         char buf[65536];
         for (;;) {
@@ -271,6 +290,7 @@ private:
             // Whole characters up to the last mark go to the terminal.
             for (std::size_t at; (at = pending.find(kMark)) != std::string::npos;) {
                 vterm_input_write(vt_, pending.data(), at + kMark.size());
+                written_.append(pending, 0, at);
                 pending.erase(0, at + kMark.size());
                 ++marks_read_;
             }
@@ -285,6 +305,7 @@ private:
     std::mutex mutex_;
     std::condition_variable came_;
     int marks_written_ = 0, marks_read_ = 0;
+    std::string written_;  // all the program wrote, but the marks
     std::thread reader_;
 };
 
@@ -305,8 +326,9 @@ Outcome on_the_terminal(const Session& session) {
                 EXPECT_EQ(::write(pty.master(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
                 return true;
             });
-        terminal.close({});
+        terminal.close({}, false);
     }
+    out.farewell = pty.after_the_end();
     return out;
 }
 
@@ -377,8 +399,10 @@ Outcome on_the_window(const Session& session) {
     std::string error;
     auto font = load_first_font(default_font_paths(), error);
     EXPECT_TRUE(font) << error;
+    FakeOutput started_from;  // the terminal the window was started from
     WindowOptions options;
     options.scale = 1;
+    options.farewell_to = &started_from;
     auto window = SdlWindow::start(GlyphSource(std::move(font), std::nullopt), options, error);
     EXPECT_TRUE(window) << error;
     if (!window) return {};
@@ -396,7 +420,7 @@ Outcome on_the_window(const Session& session) {
         push_motion(middle_x(col), middle_y(row));
         at = MouseReport{col, row, 0};
     }
-    return run_on(
+    Outcome out = run_on(
         fake, *window, *window, session, [&](const ScreenView& view) { return look_at_window(*window, view); },
         [&](const Act& act) {
             for (const Stroke& s : act) {
@@ -420,6 +444,8 @@ Outcome on_the_window(const Session& session) {
             }
             return !act.empty();
         });
+    out.farewell = started_from.text;
+    return out;
 }
 #endif
 

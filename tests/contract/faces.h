@@ -81,6 +81,7 @@ struct Outcome {
     std::vector<Tone> tones;
     std::vector<Frame> frames;        // every picture, as it was shown
     std::vector<Shown> before_acts;   // what the user saw before each act, and at the end
+    std::string farewell;             // what the face showed once it was given back
     // The picture shown at a time: the last one shown by then.
     const Shown& at(std::uint64_t ms) const;
 };

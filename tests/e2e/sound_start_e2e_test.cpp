@@ -120,8 +120,8 @@ TEST_F(SoundStart, StartsThatSoundNothingOpenNoDeviceAndCreateNoFile) {
     }
     const Case cases[] = {
         {{"/?", "10"}, 0, ""},
-        {{"   "}, 0, ""},
-        {{"#%&"}, 0, ""},
+        {{"   "}, 0, "", {""}},
+        {{"#%&"}, 0, "", {""}},
         {{}, 1, "pisko: izbornik treba terminal; tekst za signaliziranje zadajte kao prvi argument (pisko /? za upute)\n"},
         {{"paris", "10"}, 1, "pisko: zvucna datoteka missing/sound.wav se ne moze zapisati (No such file or directory)\n",
          {"wav:missing/sound.wav"}},
@@ -148,6 +148,35 @@ TEST_F(SoundStart, StartsThatSoundNothingOpenNoDeviceAndCreateNoFile) {
         }
     }
     EXPECT_EQ(read_all(dir_ + "/kept.wav"), "kept");
+}
+
+// A WAV file asked for is there even when nothing sounds: a whole WAV file of
+// the text's silence, or of nothing at all.
+TEST_F(SoundStart, AWavFileOfATextThatSoundsNothingIsWholeAndHoldsItsSilence) {
+    const struct {
+        const char* text;
+        std::size_t samples;  // all silent
+    } cases[] = {{"", 0}, {"#%&", 0}, {"  ", 2 * 6 * 10 * 48 + 120}};  // two word gaps of 60 ms, the half ramp
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        std::filesystem::remove(dir_ + "/sound.wav");
+        Ended r = run({c.text, "10"}, "wav:sound.wav");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        const std::string wav = read_all(dir_ + "/sound.wav");
+        ASSERT_EQ(wav.size(), 44 + 2 * c.samples);
+        auto u32 = [&wav](std::size_t at) {
+            return static_cast<std::uint32_t>(static_cast<std::uint8_t>(wav[at]) | static_cast<std::uint8_t>(wav[at + 1]) << 8 |
+                                              static_cast<std::uint8_t>(wav[at + 2]) << 16 |
+                                              static_cast<std::uint32_t>(static_cast<std::uint8_t>(wav[at + 3])) << 24);
+        };
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(u32(4), 36 + 2 * c.samples);
+        EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(wav.substr(36, 4), "data");
+        EXPECT_EQ(u32(40), 2 * c.samples);
+        EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos) << "silence only";
+    }
 }
 
 TEST_F(SoundStart, ATextThatSoundsOpensTheDeviceForItsFirstTone) {

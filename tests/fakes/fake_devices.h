@@ -142,9 +142,10 @@ class FakeDisplay : public Display {
 public:
     bool open() override { return open_ = can_open; }
     bool is_open() const override { return open_; }
-    void close(std::string_view farewell_text) override {
+    void close(std::string_view farewell_text, bool failed_end) override {
         open_ = false;
         farewell = farewell_text;
+        failed = failed_end;
     }
     void present(const ScreenView&) override { ++presents; }
     void bell() override { ++bells; }
@@ -153,6 +154,7 @@ public:
     int bells = 0;
     int presents = 0;
     std::string farewell;
+    bool failed = false;
 
 private:
     bool open_ = false;

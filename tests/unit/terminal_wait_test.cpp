@@ -153,7 +153,7 @@ TEST(TerminalCursorStyle, TheAnswerIsPutBackAndTheKeysAroundItKept) {
             CellGrid grid{};
             terminal.present(ScreenView{grid, 5, 5, 1});
             written(master, "\x1b[2 q");  // the program's own block cursor
-            terminal.close({});
+            terminal.close({}, false);
         }
         const std::string end = written(master, "\x1b[?1049l");
         const std::size_t clear = end.find("\x1b[2J"), style = end.find(c.put_back), leave = end.find("\x1b[?1049l");

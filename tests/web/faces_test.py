@@ -103,6 +103,17 @@ class PageFace(h.PageTest):
         self.assertEqual(markers[:first_t], [[False, False]] * first_t)
         self.assertEqual(markers[first_t:], [[False, True]] * (len(markers) - first_t))
 
+    def test_every_face_ends_with_the_same_lines(self):
+        # Nothing after leaving by Kraj; Ctrl-C's reproach and farewell, as
+        # the terminal writes them once it is given back.
+        lines = "return document.getElementById('farewell-text').textContent"
+        for steps, seconds, wanted in [("alt+k d", 20, ""),
+                                       ("ctrl+c", 40, "Iz programa se moze izaci i na manje brutalan nacin! "
+                                                      "Za kaznu pricekaj 10 s.\nStay beautiful!")]:
+            self.browser.open(self.site.url + "#keys=" + steps.replace(" ", "%20"))
+            self.browser.wait_for("document.documentElement.dataset.left === 'yes'", seconds=seconds)
+            self.assertEqual(self.browser.js(lines), wanted, steps)
+
 
 if __name__ == "__main__":
     sys.exit(h.main(__doc__))

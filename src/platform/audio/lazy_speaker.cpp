@@ -89,6 +89,10 @@ void LazySpeaker::settle() {
 }
 
 void LazySpeaker::finish() {
+    // A file asked for as the program's output is made even when nothing
+    // sounded (an empty text, or one of characters Morse code lacks): it
+    // holds what there was, silence or nothing, rather than being missing.
+    if (required_) open_device();
     if (open_) open_->finish();
 }
 

@@ -11,7 +11,8 @@
 namespace pisko {
 
 // A speaker whose device is opened when the first tone is due, so that a
-// start that sounds nothing touches no device and creates no file. Until
+// start that sounds nothing touches no device and creates no file, but for
+// a file that is the program's output, which is made at the end. Until
 // then the waits are timed by the clock where the device keeps real time,
 // or kept and handed to it when it opens where it does not (a file, which
 // then holds the silence before the first tone too).

@@ -177,6 +177,8 @@ void ToneSynth::advance_ms_reusing(std::uint32_t ms, std::vector<std::int16_t>& 
 }
 
 void ToneSynth::flush(std::vector<std::int16_t>& out) {
+    // Nothing keyed, no time passed: nothing is owed (an empty WAV stays empty).
+    if (now_ == 0 && edges_.empty()) return;
     std::int64_t end = now_ + kHalfRamp;
     if (!edges_.empty()) end = std::max(end, edges_.back().at + kRampSamples);
     render_until(end, out);

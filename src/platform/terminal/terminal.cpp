@@ -301,7 +301,7 @@ std::optional<int> esc_delay_ms(const char* value) {
 }
 
 Terminal::~Terminal() {
-    if (open_) close({});
+    if (open_) close({}, false);
     show_cursor();
 }
 
@@ -409,7 +409,7 @@ void Terminal::keep_cursor_style(int style) {
     g_saved.own_shape_length = n;
 }
 
-void Terminal::close(std::string_view farewell) {
+void Terminal::close(std::string_view farewell, bool) {
     if (open_) {
         remove_stop_handlers();
         give_back();

@@ -39,7 +39,7 @@ public:
 
     bool open() override;
     bool is_open() const override { return open_; }
-    void close(std::string_view farewell) override;
+    void close(std::string_view farewell, bool failed) override;
     void present(const ScreenView& view) override;
     void bell() override;
     // In the terminal's title, the terminal's own put back at the end.

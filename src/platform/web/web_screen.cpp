@@ -24,10 +24,10 @@ bool WebScreen::open() {
     return true;
 }
 
-void WebScreen::leave(std::string_view farewell, int status) {
+void WebScreen::close(std::string_view farewell, bool failed) {
     if (!open_) return;
     open_ = false;
-    pisko_js_leave(std::string(farewell).c_str(), status);
+    pisko_js_leave(std::string(farewell).c_str(), failed ? 1 : 0);
 }
 
 void WebScreen::present(const ScreenView& view) {

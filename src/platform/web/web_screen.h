@@ -15,11 +15,9 @@ public:
     explicit WebScreen(const GlyphSource& glyphs) : renderer_(glyphs) {}
     bool open() override;
     bool is_open() const override { return open_; }
-    // The page shows the farewell text and a button to start again.
-    void close(std::string_view farewell) override { leave(farewell, 0); }
-    // ... and, after a failure (status 1), the screen as the program left it,
-    // whose box says what failed.
-    void leave(std::string_view farewell, int status);
+    // The page shows the farewell's lines and a button to start again, and
+    // after a failure the screen as the program left it.
+    void close(std::string_view farewell, bool failed) override;
     void present(const ScreenView& view) override;
     void bell() override;
 

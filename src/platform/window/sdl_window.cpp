@@ -98,7 +98,7 @@ SdlWindow::~SdlWindow() {
     }
     for (int fd : stop_fds_)
         if (fd >= 0) ::close(fd);
-    close({});
+    close({}, false);
     SDL_Quit();
 }
 
@@ -133,7 +133,7 @@ bool SdlWindow::open() {
                                                         kFrameWidth * static_cast<int>(sizeof(std::uint32_t)),
                                                         SDL_PIXELFORMAT_RGB888);
     if (!frame_surface_) {
-        close({});
+        close({}, false);
         return false;
     }
     SDL_SetSurfaceBlendMode(frame_surface_, SDL_BLENDMODE_NONE);
@@ -143,11 +143,13 @@ bool SdlWindow::open() {
     return true;
 }
 
-void SdlWindow::close(std::string_view) {
+void SdlWindow::close(std::string_view farewell, bool) {
+    const bool was_open = window_ != nullptr;
     if (frame_surface_) SDL_FreeSurface(frame_surface_);
     if (window_) SDL_DestroyWindow(window_);
     frame_surface_ = nullptr;
     window_ = nullptr;
+    if (was_open && options_.farewell_to) options_.farewell_to->write(farewell);
 }
 
 void SdlWindow::present(const ScreenView& view) {

@@ -10,6 +10,7 @@
 
 #include "devices/display.h"
 #include "devices/input_device.h"
+#include "devices/text_output.h"
 #include "platform/text_mode/frame_renderer.h"
 #include "platform/text_mode/script_player.h"
 #include "platform/text_mode/face_script.h"
@@ -19,6 +20,7 @@ namespace pisko {
 struct WindowOptions {
     int scale = 0;  // whole-number zoom; 0 picks the largest that fits the desktop
     std::vector<FaceStep> script;  // steps played into the window as the user's
+    TextOutput* farewell_to = nullptr;  // the terminal it was started from, if any
 };
 
 // The PC text screen in a desktop window of its own: drawn pixel-exact at a
@@ -37,7 +39,7 @@ public:
 
     bool open() override;
     bool is_open() const override { return window_ != nullptr; }
-    void close(std::string_view farewell) override;
+    void close(std::string_view farewell, bool failed) override;
     void present(const ScreenView& view) override;
     void bell() override;
     // In the window's title.

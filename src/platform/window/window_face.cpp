@@ -4,7 +4,7 @@
 
 namespace pisko {
 
-std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput& err) {
+std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput& out, TextOutput& err) {
     std::string error;
     auto steps = parse_face_script(request.script, error);
     if (!steps) {
@@ -31,6 +31,7 @@ std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput&
     WindowOptions options;
     options.scale = request.scale;
     options.script = std::move(*steps);
+    options.farewell_to = &out;
     auto window = SdlWindow::start(glyphs, std::move(options), error);
     if (!window) err.write("pisko: prozor se ne moze otvoriti: " + error + "\n");
     return window;

@@ -9,8 +9,8 @@
 
 namespace pisko {
 
-// The window face ready to open: fonts read and SDL started. nullptr when it
-// cannot be, with one line on err saying why.
-std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput& err);
+// The window face ready to open: fonts read and SDL started; out is where
+// its farewell goes. nullptr when it cannot be, with one line on err saying why.
+std::unique_ptr<SdlWindow> make_window(const WindowRequest& request, TextOutput& out, TextOutput& err);
 
 }  // namespace pisko

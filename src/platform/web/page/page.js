@@ -51,9 +51,8 @@ var Module = (function () {
     document.getElementById('typing').blur();
     document.documentElement.dataset.status = status;
     document.getElementById('hint').hidden = true;
-    // The bell rang while the text was written; the page shows the text alone.
-    farewell = farewell.replace(/[\x00-\x09\x0b-\x1f]/g, '').trim();
-    document.getElementById('farewell-text').textContent = farewell || 'Pisko je zavrsio.';
+    // The farewell's lines, as every face shows them (none after Kraj).
+    document.getElementById('farewell-text').textContent = farewell.replace(/\n+$/, '');
     document.getElementById('farewell').hidden = false;
     document.documentElement.dataset.left = 'yes';
     if (p.audio) setTimeout(function () { if (p.audio) p.audio.suspend(); }, 1000);
