@@ -51,9 +51,11 @@ def cycle(n):
 
 
 def check_screens(p):
-    """Each screen the rounds visit, opened once with its text awaited."""
+    """Each screen the rounds visit, opened once with its text awaited: a
+    text drawn over the desktop, whose every cell changes, since the terminal
+    is sent only the cells that differ from what it shows."""
     steps = [
-        (alt("a"), b"Morseovog"), (ESC + alt("p"), b"Podesavanje"), (ESC + alt("d"), b"isanje"),
+        (alt("a"), b"Morseovog"), (ESC + alt("p"), b"rekvencija"), (ESC + alt("d"), b"isanje"),
         (alt("p"), b"unosenja"), (b"x" + ENTER, b"ignaliziraj"), (ESC + alt("d") + alt("c"), b"Popis"),
         (ESC + alt("i"), b"Trener"), (b"x" + alt("u"), b"telegrafije"), (b"x" + alt("q"), b"Spremni"),
         (b"x", b"izlazak"), (ENTER + alt("k"), b"(d/n)?"),
