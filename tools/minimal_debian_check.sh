@@ -121,10 +121,12 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 # in_chroot COMMAND: COMMAND run by sh in the chroot's clone, as root logs in
-# on a fresh system, without the caller's environment.
+# on a fresh system, without the caller's environment; waited for so that a
+# signal reaches the traps at once.
 in_chroot() {
     env -i HOME=/root TERM="${TERM:-xterm}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        chroot "$root" /bin/sh -c "cd /root/pisko && $1"
+        chroot "$root" /bin/sh -c "cd /root/pisko && $1" &
+    wait $!
 }
 
 make_base_tar
