@@ -117,8 +117,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'say "FAILED: line $LINENO: $BASH_COMMAND"' ERR
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'say "stopped by SIGINT"; exit 130' INT
+trap 'say "stopped by SIGTERM"; exit 143' TERM
 
 # in_chroot COMMAND: COMMAND run by sh in the chroot's clone, as root logs in
 # on a fresh system, without the caller's environment; waited for so that a
