@@ -35,8 +35,8 @@ return [d[0], d[1], d[2]];
 """
 BLACK = [0, 0, 0]
 
-# The cells of the chart's marker beside E and beside T.
-E_MARKER, T_MARKER = (9, 8), (33, 11)
+# The cells of the chart's marker beside 0, E and T.
+ZERO_MARKER, E_MARKER, T_MARKER = (57, 15), (9, 8), (33, 11)
 
 
 class PageFace(h.PageTest):
@@ -81,27 +81,27 @@ class PageFace(h.PageTest):
         self.browser.wait_for("(() => {" + CELL_LOOK + status + "})()", seconds=20)
 
     def test_keys_typed_ahead_in_the_chart_show_the_marker_only_once_they_are_done(self):
-        # Alt+E, and while E sounds Alt+T, Alt+E, Alt+T: every picture the
-        # page draws after the first key shows no marker beside E or T until
-        # the last T has sounded, and then the marker beside T.
+        # Alt+0, and while its 2.3 s sound Alt+E and Alt+T: every picture the
+        # page draws after the first key shows no marker beside 0, E or T
+        # until the T has sounded, and then the marker beside T.
         self.browser.open(self.site.url + "#bare&autoplay&record&keys=alt+a")
         self.browser.wait_for_script()
         self.browser.js(CELL_LOOK + """
-            const p = Module.pisko, shown = p.show, e = arguments[0], t = arguments[1];
+            const p = Module.pisko, shown = p.show, cells = arguments[0];
             p.markers = [];
             p.show = function (x, y, w, h) {
               shown(x, y, w, h);
-              p.markers.push([look(e[0], e[1]), look(t[0], t[1])]);
-            };""", E_MARKER, T_MARKER)
-        self.browser.keys("alt+e", "alt+t", "alt+e", "alt+t")
-        self.browser.wait_for("Module.pisko.markers.some(m => m[1])", seconds=30)
+              p.markers.push(cells.map(c => look(c[0], c[1])));
+            };""", [ZERO_MARKER, E_MARKER, T_MARKER])
+        self.browser.keys("alt+0", "alt+e", "alt+t")
+        self.browser.wait_for("Module.pisko.markers.some(m => m[2])", seconds=30)
         samples = array.array("h")
         samples.frombytes(base64.b64decode(self.browser.js_async(RENDER_SOUND)))
-        self.assertEqual("".join(name for name, _ in letters(tones(samples), unit_samples=4800)), "ETET")
+        self.assertEqual("".join(name for name, _ in letters(tones(samples), unit_samples=4800)), "0ET")
         markers = self.browser.js("return Module.pisko.markers")
-        first_t = next(i for i, (_, t) in enumerate(markers) if t)
-        self.assertEqual(markers[:first_t], [[False, False]] * first_t)
-        self.assertEqual(markers[first_t:], [[False, True]] * (len(markers) - first_t))
+        at_t = next(i for i, m in enumerate(markers) if m[2])
+        self.assertEqual(markers[:at_t], [[False, False, False]] * at_t)
+        self.assertEqual(markers[at_t:], [[False, False, True]] * (len(markers) - at_t))
 
     def test_every_face_ends_with_the_same_lines(self):
         # Nothing after leaving by Kraj; Ctrl-C's reproach and farewell, as

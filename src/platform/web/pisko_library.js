@@ -6,11 +6,11 @@ mergeInto(LibraryManager.library, {
   // the screen canvas, zoomed by whole numbers without smoothing.
   pisko_js_draw: function (pixels, x, y, w, h) {
     var p = Module.pisko;
-    var data = p.image.data;
+    var data = p.image.data, width = p.image.width;
     var words = HEAPU32;
     for (var row = y; row < y + h; ++row) {
-      var from = (pixels >> 2) + row * 640 + x;
-      var to = (row * 640 + x) * 4;
+      var from = (pixels >> 2) + row * width + x;
+      var to = (row * width + x) * 4;
       for (var col = 0; col < w; ++col, ++from, to += 4) {
         var v = words[from];
         data[to] = (v >> 16) & 255;
@@ -59,31 +59,37 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The audio clock in frames at 48 kHz (the frame being rendered), or -1
-  // while the browser keeps the sound off (before the first key or click).
-  pisko_js_audio_frame: function () {
-    var a = Module.pisko.audio;
-    if (!a || a.state !== 'running') return -1;
-    return a.currentTime * 48000;
+  // The program's sample rate, told once at its start: the sound is asked
+  // for at that rate, so its buffers play without being resampled.
+  pisko_js_audio_rate: function (rate) {
+    Module.pisko.sampleRate = rate;
   },
 
-  // The frame of the audio clock that is heard now: behind the clock by what
-  // the output takes to reach the speakers, by the output's own timestamp.
-  pisko_js_audio_heard_frame: function () {
+  // The audio clock in seconds (the frame being rendered), or -1 while the
+  // browser keeps the sound off (before the first key or click).
+  pisko_js_audio_time: function () {
     var a = Module.pisko.audio;
     if (!a || a.state !== 'running') return -1;
-    if (!a.getOutputTimestamp) return (a.currentTime - (a.outputLatency || 0)) * 48000;
+    return a.currentTime;
+  },
+
+  // The time of the audio clock that is heard now: behind the clock by what
+  // the output takes to reach the speakers, by the output's own timestamp.
+  pisko_js_audio_heard_time: function () {
+    var a = Module.pisko.audio;
+    if (!a || a.state !== 'running') return -1;
+    if (!a.getOutputTimestamp) return a.currentTime - (a.outputLatency || 0);
     var t = a.getOutputTimestamp();
-    if (!t.contextTime) return (a.currentTime - (a.outputLatency || 0)) * 48000;
-    // The frame heard at the stamp, moved on to now; WebKitGTK stamps on
+    if (!t.contextTime) return a.currentTime - (a.outputLatency || 0);
+    // The time heard at the stamp, moved on to now; WebKitGTK stamps on
     // another clock than the page's (a second and more off), and then the
-    // stamp's frame alone is the nearest.
+    // stamp's time alone is the nearest.
     var since = (performance.now() - t.performanceTime) / 1000;
     if (!(since >= 0 && since < 0.5)) since = 0;
-    return (t.contextTime + since) * 48000;
+    return t.contextTime + since;
   },
 
-  // Plays count 16-bit samples from the audio frame start on.
+  // Plays count 16-bit samples from frame start on, at the program's rate.
   pisko_js_audio_play: function (samples, count, start) {
     Module.pisko.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count), start);
   },

@@ -10,8 +10,9 @@ void pisko_js_bell();
 void pisko_js_row(int row, const char* text);  // a row's text changed (UTF-8)
 int pisko_js_wait(int ms);
 int pisko_js_sleep(int ms);
-double pisko_js_audio_frame();
-double pisko_js_audio_heard_frame();
+void pisko_js_audio_rate(int rate);
+double pisko_js_audio_time();        // seconds; < 0 while there is no sound
+double pisko_js_audio_heard_time();  // seconds; < 0 while there is no sound
 void pisko_js_audio_play(const std::int16_t* samples, int count, double start_frame);
 int pisko_js_script(char* buf, int size);
 void pisko_js_script_done();

@@ -11,7 +11,19 @@ namespace pisko {
 
 namespace {
 constexpr double kFramesPerMs = ToneSynth::kSampleRate / 1000.0;
+
+// The page's audio clock in frames at the program's rate; < 0 while there is no sound.
+double audio_frame() {
+    const double t = pisko_js_audio_time();
+    return t < 0 ? -1 : t * ToneSynth::kSampleRate;
 }
+double heard_frame() {
+    const double t = pisko_js_audio_heard_time();
+    return t < 0 ? -1 : t * ToneSynth::kSampleRate;
+}
+}  // namespace
+
+WebSpeaker::WebSpeaker() { pisko_js_audio_rate(ToneSynth::kSampleRate); }
 
 bool WebSpeaker::play(double now) {
     if (now < 0) {
@@ -42,7 +54,7 @@ void WebSpeaker::clock_wait(std::uint16_t ms) {
 
 bool WebSpeaker::render(std::uint16_t ms) {
     synth_.advance_ms(ms, samples_);
-    return play(pisko_js_audio_frame());
+    return play(audio_frame());
 }
 
 void WebSpeaker::delay_ms(std::uint16_t ms) {
@@ -51,7 +63,7 @@ void WebSpeaker::delay_ms(std::uint16_t ms) {
         return;
     }
     clock_deadline_ = -1;
-    sleep_until_queued(kAheadFrames + late_frames_, pisko_js_audio_frame());
+    sleep_until_queued(kAheadFrames + late_frames_, audio_frame());
 }
 
 void WebSpeaker::sleep_until_queued(double queued, double now) {
@@ -61,14 +73,14 @@ void WebSpeaker::sleep_until_queued(double queued, double now) {
     // A wake that finds less queued than the sleep meant to leave tells how
     // late this browser wakes the page (its timers late, its audio clock
     // faster than the page's, a busy start): the lead grows by the worst seen.
-    const double woke = pisko_js_audio_frame();
+    const double woke = audio_frame();
     if (woke < 0) return;
     const double late = std::min(queued - (next_frame_ - woke), kMaxLateFrames);
     late_frames_ = std::max(late_frames_ * kLateFading, late);
 }
 
 std::uint16_t WebSpeaker::catch_up(std::uint16_t ms) {
-    if (ms == 0 || pisko_js_audio_frame() < 0) return 0;
+    if (ms == 0 || audio_frame() < 0) return 0;
     // The wait is played at once, so the stream cannot run dry while the
     // speakers catch up; the program is then ahead of the sound by that
     // much, and the next wait's pacing takes it back.
@@ -78,7 +90,7 @@ std::uint16_t WebSpeaker::catch_up(std::uint16_t ms) {
     // The edge keyed now starts to sound with the first frame of what was
     // just played: the rest of the way there, until the speakers play it,
     // is slept, but never so long that the stream would run dry.
-    const double heard = pisko_js_audio_heard_frame(), now = pisko_js_audio_frame();
+    const double heard = heard_frame(), now = audio_frame();
     if (heard < 0 || now < 0) return fed;
     const double left =
         std::min({first_frame_ - heard, next_frame_ - kMarginFrames - late_frames_ - now, kMaxCatchUpFrames});
@@ -91,7 +103,7 @@ void WebSpeaker::finish() {
     finished_ = true;
     synth_.tone_off();
     synth_.flush(samples_);
-    play(pisko_js_audio_frame());
+    play(audio_frame());
 }
 
 }  // namespace pisko

@@ -16,6 +16,7 @@ var Module = (function () {
   var p = {
     running: false,
     wake: null,  // while the program sleeps: wakes it
+    sampleRate: undefined,  // the program's, told at its start
     keyText: 0,  // the program's memory for a key's two names
     script: params.keys || '',
     record: !!params.record,

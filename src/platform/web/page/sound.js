@@ -27,7 +27,7 @@ function pageSound(p) {
     if (!p.audio) {
       if (!Context) return;
       try {
-        p.audio = new Context({ sampleRate: 48000, latencyHint: 'interactive' });
+        p.audio = new Context({ sampleRate: p.sampleRate, latencyHint: 'interactive' });
       } catch (e) {
         try {
           p.audio = new Context();
@@ -50,13 +50,13 @@ function pageSound(p) {
 
   p.play = function (samples, start) {
     var a = p.audio;
-    var buffer = a.createBuffer(1, samples.length, 48000);
+    var buffer = a.createBuffer(1, samples.length, p.sampleRate);
     var data = buffer.getChannelData(0);
     for (var i = 0; i < samples.length; ++i) data[i] = samples[i] / 32768;
     var source = a.createBufferSource();
     source.buffer = buffer;
     source.connect(a.destination);
-    source.start(start / 48000);
+    source.start(start / p.sampleRate);
     if (p.record) p.recorded.push({ start: start, samples: Array.from(samples) });
   };
 
