@@ -20,6 +20,7 @@
 #if PISKO_CONTRACT_WINDOW
 #include "platform/window/font_files.h"
 #include "platform/window/sdl_window.h"
+#include "support/window_pixels.h"
 #endif
 
 namespace pisko::contract {
@@ -335,13 +336,14 @@ Outcome on_the_terminal(const Session& session) {
 #if PISKO_CONTRACT_WINDOW
 namespace {
 
-// What the window's pixels show: a cell whose cursor lines (13 and 14 of
-// its 16, which no letter fills) are all in its text colour holds the
-// cursor, and a cell shows something where a pixel of its other lines is
-// not its background.
-Shown look_at_window(const SdlWindow& window, const ScreenView& view) {
+// What the window's pixels show (at a zoom of 1): a cell whose cursor lines
+// (13 and 14 of its 16, which no letter fills) are all in its text colour
+// holds the cursor, and a cell shows something where a pixel of its other
+// lines is not its background.
+Shown look_at_window(const ScreenView& view) {
     Shown s;
-    const FrameRenderer& frame = window.frame();
+    SDL_Window* window = test::the_open_window();
+    auto pixel = [window](int x, int y) { return test::window_pixel(window, x, y); };
     for (int row = 1; row <= kScreenRows; ++row)
         for (int col = 1; col <= kScreenCols; ++col) {
             std::uint8_t attr = view.grid.at(col, row).attr;
@@ -350,10 +352,10 @@ Shown look_at_window(const SdlWindow& window, const ScreenView& view) {
             const int x0 = (col - 1) * kGlyphWidth, y0 = (row - 1) * kGlyphHeight;
             bool cursor_lines = fg != bg, ink = false, block = true;
             for (int x = x0; x < x0 + kGlyphWidth; ++x) {
-                cursor_lines = cursor_lines && frame.pixel(x, y0 + 13) == fg && frame.pixel(x, y0 + 14) == fg;
+                cursor_lines = cursor_lines && pixel(x, y0 + 13) == fg && pixel(x, y0 + 14) == fg;
                 for (int y = y0; y < y0 + 13; ++y) {
-                    ink = ink || frame.pixel(x, y) != bg;
-                    block = block && frame.pixel(x, y) == fg;
+                    ink = ink || pixel(x, y) != bg;
+                    block = block && pixel(x, y) == fg;
                 }
             }
             if (cursor_lines) s.cursor = std::pair{col, row};
@@ -421,7 +423,7 @@ Outcome on_the_window(const Session& session) {
         at = MouseReport{col, row, 0};
     }
     Outcome out = run_on(
-        fake, *window, *window, session, [&](const ScreenView& view) { return look_at_window(*window, view); },
+        fake, *window, *window, session, [](const ScreenView& view) { return look_at_window(view); },
         [&](const Act& act) {
             for (const Stroke& s : act) {
                 // The middle of the cell, at a zoom of 1.

@@ -187,15 +187,15 @@ TEST_F(AlsaConfig, RestingClosesTheStreamAndTheNextWaitGoesOnWhereItWas) {
     {
         std::unique_ptr<AlsaSpeaker> alsa = AlsaSpeaker::open("default");
         ASSERT_NE(alsa, nullptr);
+        bool rested = false;
         key(*alsa, [&](std::uint16_t ms) {
-            if (ms == 300 && !alsa->resting() && before_rest.empty()) {
+            if (ms == 300 && !rested) {
                 alsa->rest();
-                EXPECT_TRUE(alsa->resting());
+                rested = true;
                 before_rest = tee();
             }
             alsa->delay_ms(ms);
         });
-        EXPECT_FALSE(alsa->resting());
         alsa->finish();
     }
     // The stream opened again writes the tee anew, from the wait after the rest.

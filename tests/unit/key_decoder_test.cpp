@@ -256,7 +256,6 @@ TEST(KeyDecoder, ESCPIsAltPOnceTheAnswerCameOrTheWaitIsOver) {
     answered.await_reply(10000);
     answered.feed("\x1bP1$r2 q\x1b\\", 0);
     drain(answered);
-    EXPECT_FALSE(answered.awaiting_reply());
     answered.feed("\x1bP", 10);
     EXPECT_EQ(drain(answered), alt_p);
     EXPECT_FALSE(answered.deadline());
@@ -265,7 +264,6 @@ TEST(KeyDecoder, ESCPIsAltPOnceTheAnswerCameOrTheWaitIsOver) {
     late.await_reply(50);
     late.feed("\x1bP", 51);
     EXPECT_EQ(drain(late), alt_p);
-    EXPECT_FALSE(late.awaiting_reply());
 }
 
 // A report the terminal has begun is its own, however late the rest of it comes.

@@ -11,6 +11,7 @@
 #include "platform/window/png_file.h"
 #include "window/png_reading.h"
 #include "platform/window/sdl_window.h"
+#include "support/window_pixels.h"
 
 namespace pisko {
 namespace {
@@ -104,7 +105,9 @@ TEST(WindowSession, ThePointerIsScaledBackToTheScreen) {
     for (int scale : {1, 3}) {
         OffscreenWindow w("click:275,120 rclick:639,399", scale);
         ASSERT_TRUE(w.window);
-        EXPECT_EQ(w.window->scale(), scale);
+        int width = 0, height = 0;
+        SDL_GetWindowSize(test::the_open_window(), &width, &height);
+        EXPECT_EQ((std::array{width, height}), (std::array{640 * scale, 400 * scale}));
         EXPECT_EQ(w.next_reports(), (std::vector<MouseReport>{{35, 8, 0}, {35, 8, 1}, {35, 8, 0}}));
         EXPECT_EQ(w.next_reports(), (std::vector<MouseReport>{{80, 25, 0}, {80, 25, 2}, {80, 25, 0}}));
     }
@@ -115,7 +118,7 @@ TEST(WindowSession, ThePointerIsScaledBackToTheScreen) {
 TEST(WindowSession, TheScreenIsZoomedByWholeNumbersAndCentred) {
     OffscreenWindow w("click:8,16");
     ASSERT_TRUE(w.window);
-    SDL_Window* sdl = w.window->sdl_window();
+    SDL_Window* sdl = test::the_open_window();
     SDL_SetWindowSize(sdl, 1500, 900);  // room for 2x: 1280 x 800 at (110, 50)
     CellGrid grid;
     grid.at(2, 2) = {0xDB, 0x4E};  // a full block in yellow on red
@@ -124,17 +127,14 @@ TEST(WindowSession, TheScreenIsZoomedByWholeNumbersAndCentred) {
     SDL_Surface* s = SDL_GetWindowSurface(sdl);
     ASSERT_TRUE(s);
     ASSERT_EQ((std::array{s->w, s->h}), (std::array{1500, 900}));
-    auto at = [s](int x, int y) {
-        std::uint32_t v;
-        std::memcpy(&v, static_cast<const char*>(s->pixels) + y * s->pitch + x * 4, 4);
-        Uint8 r, g, b;
-        SDL_GetRGB(v, s->format, &r, &g, &b);
-        return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
-    };
+    auto at = [sdl](int x, int y) { return test::window_pixel(sdl, x, y); };
+    // The screen as it is drawn at a zoom of 1, each pixel of it a square of 2 x 2 here.
+    FrameRenderer drawn(GlyphSource(std::nullopt, std::nullopt));
+    drawn.render(ScreenView{grid});
     for (int y = 0; y < 900; y += 7)
         for (int x = 0; x < 1500; x += 7) {
             const bool inside = x >= 110 && x < 1390 && y >= 50 && y < 850;
-            const std::uint32_t want = inside ? w.window->frame().pixel((x - 110) / 2, (y - 50) / 2) : 0;
+            const std::uint32_t want = inside ? drawn.pixel((x - 110) / 2, (y - 50) / 2) : 0;
             ASSERT_EQ(at(x, y), want) << x << "," << y;
         }
     EXPECT_EQ(at(110 + 16, 50 + 32), 0xFFFF55u) << "the block's first pixel";

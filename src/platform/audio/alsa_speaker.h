@@ -37,7 +37,6 @@ public:
     void rest() override;
     // Lets the last ramp out and waits until the device has played everything.
     void finish() override;
-    bool resting() const { return resting_; }
 
 private:
     AlsaSpeaker(const AlsaLibrary& lib, snd_pcm_t* pcm, std::string device)

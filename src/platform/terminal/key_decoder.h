@@ -53,7 +53,6 @@ public:
     // never typed as keys; at any other time ESC P is Alt+P. An ESC P that
     // does not go on as an answer does is Alt+P all the same, with what follows it.
     void await_reply(std::int64_t until_ms) { reply_until_ms_ = until_ms; }
-    bool awaiting_reply() const { return reply_until_ms_.has_value(); }
 
     // Bytes that arrived at now_ms (a monotonic clock).
     void feed(std::string_view bytes, std::int64_t now_ms);

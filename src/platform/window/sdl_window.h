@@ -49,10 +49,6 @@ public:
     void wait() override;
     bool can_close() const override { return window_ != nullptr; }
 
-    // What the window shows, in 640 x 400 pixels.
-    const FrameRenderer& frame() const { return renderer_; }
-    int scale() const { return scale_; }
-    SDL_Window* sdl_window() const { return window_; }
     // A script step that could not be done (a screenshot not written).
     const std::string& script_failure() const { return script_failure_; }
 
