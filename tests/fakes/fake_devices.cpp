@@ -1,31 +1,14 @@
 #include "fakes/fake_devices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+
+#include "base/pc_keys.h"
 
 namespace pisko {
 
-namespace {
-
-// US-layout scan codes of the printable characters typed by tests.
-std::uint16_t scan_code_of(char c) {
-    static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-    static const int starts[] = {0x02, 0x10, 0x1E, 0x2C};
-    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (int r = 0; r < 4; ++r) {
-        auto pos = rows[r].find(lower);
-        if (pos != std::string::npos) return static_cast<std::uint16_t>(starts[r] + static_cast<int>(pos));
-    }
-    if (c == ' ') return 0x39;
-    if (c == '\\') return 0x2B;
-    return 0;
-}
-
-}  // namespace
-
 void FakeInput::type(std::string_view text) {
-    for (char c : text) key(static_cast<std::uint16_t>(scan_code_of(c) << 8 | static_cast<unsigned char>(c)));
+    for (char c : text) key(plain_key(static_cast<std::uint8_t>(c)));
 }
 
 std::uint16_t FakeInput::read_key() {

@@ -29,7 +29,7 @@ public:
 
     void key(std::uint16_t k) { script_.push_back(k); }
     void keys(std::initializer_list<std::uint16_t> ks) { for (auto k : ks) key(k); }
-    // Plain characters typed, each with its US-layout scan code.
+    // Characters typed, as the PC keyboard gives them (base/pc_keys.h).
     void type(std::string_view text);
     void mouse(int col, int row, int buttons = 0) { script_.push_back(MouseReport{col, row, buttons}); }
     // A mouse report at pixel position (x, y).
