@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
+#include "e2e/program_idle.h"
 #include "e2e/pty_harness.h"
 #include "e2e/wav_reading.h"
 
@@ -44,7 +44,7 @@ TEST(InputE2e, KeysInOneBurstAllCount) {
         ASSERT_TRUE(p.wait_for_text(1, "Kraj")) << p.screen_text();
         p.send(c.before);
         ASSERT_TRUE(p.wait_for_text(c.row, c.shown)) << c.where << "\n" << p.screen_text();
-        std::this_thread::sleep_for(200ms);  // asleep, waiting for input
+        ASSERT_TRUE(wait_until_idle(p.pid())) << c.where;
         p.send(c.burst);
         EXPECT_TRUE(p.wait_for_text(11, "(d/n)?")) << c.where << "\n" << p.screen_text();
     }
@@ -53,11 +53,14 @@ TEST(InputE2e, KeysInOneBurstAllCount) {
 // A user's press and release come apart: the chart repeats the character while
 // the button is down and must see the release although it reads no key then.
 TEST(InputE2e, ChartStopsRepeatingWhenTheHeldButtonIsReleased) {
-    PtySession p(fast());
+    PtyOptions options = fast();
+    options.audio = "wav:sound.wav";
+    PtySession p(options);
     open_chart(p);
     p.send("\x1b[<0;12;14M");  // press on K
     ASSERT_TRUE(p.wait_until([&] { return p.code_point(9, 4) == U' '; })) << p.screen_text();
-    std::this_thread::sleep_for(100ms);  // K sounds again and again
+    // K (13 units of 1 ms) sounds again and again.
+    ASSERT_TRUE(p.wait_until([&] { return wav_ms(p.dir() + "/sound.wav") > 3 * 13; })) << p.screen_text();
     p.send("\x1b[<0;12;14m");
     ASSERT_TRUE(p.wait_until([&] { return p.code_point(9, 14) == U'\u25BA'; })) << p.screen_text();
     p.send("\x1b");

@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "e2e/program_idle.h"
 #include "e2e/x_close_request.h"
 #include "e2e/xterm_session.h"
 
@@ -55,8 +56,10 @@ protected:
         window_ = found.output.substr(0, found.output.find('\n'));
         ASSERT_FALSE(window_.empty());
         ASSERT_TRUE(xdotool({"windowfocus", "--sync", window_}));
-        // The menu bar drawn and waiting for keys: give it a moment to come up.
-        std::this_thread::sleep_for(300ms);
+        // The program (the shell's child: pisko, which became pisko-window) waits for keys.
+        program_ = first_child(pisko_.pid());
+        ASSERT_GT(program_, 0);
+        ASSERT_TRUE(wait_until_idle(program_)) << read(dir_ + "/err");
     }
     void TearDown() override {
         pisko_ = Child();
@@ -96,7 +99,7 @@ protected:
     // The chart open and a 0 started (five dashes, 2.2 s at 100 ms units).
     void sound_a_zero() {
         ASSERT_TRUE(xdotool({"key", "alt+a"}));
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(wait_until_idle(program_));  // the chart open
         const std::size_t before = tones().size();
         ASSERT_TRUE(xdotool({"key", "alt+0"}));
         ASSERT_TRUE(wait_for([&] { return tones().size() > before; }, 5s)) << read(dir_ + "/err");
@@ -104,6 +107,7 @@ protected:
 
     XServer x_;
     std::string dir_, window_;
+    pid_t program_ = -1;
     std::vector<std::string> env_;
     Child pisko_;
 };
@@ -117,7 +121,8 @@ TEST_F(WindowOnX, KeysTypedDuringALetterFillFifteenPlaces) {
     ASSERT_TRUE(xdotool(keys));
     ASSERT_TRUE(wait_for([&] { return tones().size() >= 20 && tones().back().length_ms > 0; }, 20s))
         << tones().size() << " tones";
-    std::this_thread::sleep_for(1500ms);  // time for more, had more been kept
+    // Waiting for keys again: nothing more was kept to sound.
+    ASSERT_TRUE(wait_until_idle(program_, 20s));
     const std::vector<Heard> heard = tones();
     ASSERT_EQ(heard.size(), 5u + 15u);
     // The five dashes, then the dots: told apart by the middle length of
@@ -144,12 +149,11 @@ TEST_F(WindowOnX, ClosingTheWindowDuringALetterEndsAtOnce) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
     std::printf("closed %lld ms after the close request\n", static_cast<long long>(ms.count()));
     EXPECT_EQ(read(dir_ + "/status"), "0\n");
-    // Well inside the 2.2 s that the 0 takes; the figure above is the measure.
-    EXPECT_LT(ms.count(), 1500);
+    // The 0's five dashes were cut short, the tone stopped.
     const std::vector<Heard> heard = tones();
     ASSERT_FALSE(heard.empty());
     EXPECT_GT(heard.back().length_ms, 0) << "the tone was left on";
-    EXPECT_LE(heard.size(), 5u);
+    EXPECT_LT(heard.size(), 5u);
     EXPECT_EQ(read(dir_ + "/pisko.cfg"), "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=100\n");
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "screens/chart/chart.h"
-#include "signal/morse_table.h"
 #include "support/session.h"
 
 namespace pisko::test {
@@ -64,10 +63,15 @@ struct CellCase {
 std::vector<CellCase> sounding_cells() {
     std::vector<CellCase> cases;
     const std::string columns[] = {"ABCDEFGHIJKL", "MNOPQRSTUVWX", "YZ1234567890"};
+    const char* const codes[3][12] = {
+        {".-", "-...", "-.-.", "-..", ".", "..-.", "--.", "....", "..", ".---", "-.-", ".-.."},
+        {"--", "-.", "---", ".--.", "--.-", ".-.", "...", "-", "..-", "...-", ".--", "-..-"},
+        {"-.--", "--..", ".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----.", "-----"},
+    };
     for (int c = 0; c < 3; ++c) {
         for (int r = 0; r < 12; ++r) {
             char ch = columns[c][static_cast<std::size_t>(r)];
-            std::string code(morse_code(static_cast<std::uint8_t>(ch)));
+            const std::string code = codes[c][r];
             int first = 11 + 24 * c;
             cases.push_back({std::string(1, ch), r + 4, first, first + 2 * static_cast<int>(code.size()),
                              {5 + 24 * c, r + 2}, code, true});

@@ -469,7 +469,7 @@ TEST(ParametersStory, ChangedValuesAreOfferedForSavingAndLoadedAtTheNextStart) {
     EXPECT_FALSE(save_question_seen);
     EXPECT_EQ(heard.size(), 1u);
     EXPECT_EQ(first.bells(), 2);
-    EXPECT_EQ(first.fake.files.files.at("/pisko.cfg"), parameter_file_text(800, 100));
+    EXPECT_EQ(first.fake.files.files.at("/pisko.cfg"), "[Pisko ver. 1.0T]\nFq(Hz)=800\nsgnl(delay)=100");
 
     Session second;
     second.fake.files.files = first.fake.files.files;
@@ -483,7 +483,7 @@ TEST(ParametersStory, ChangedValuesAreOfferedForSavingAndLoadedAtTheNextStart) {
     };
     EXPECT_EQ(second.run().status, 0);
     EXPECT_TRUE(save_question_seen);
-    EXPECT_EQ(second.fake.files.files.at("/pisko.cfg"), parameter_file_text(600, 100));
+    EXPECT_EQ(second.fake.files.files.at("/pisko.cfg"), "[Pisko ver. 1.0T]\nFq(Hz)=600\nsgnl(delay)=100");
 
     Session third;
     third.fake.files.files = second.fake.files.files;

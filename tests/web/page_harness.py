@@ -680,10 +680,21 @@ def wav_samples(path):
         return data
 
 
+def waits_for_input(pid):
+    """Whether the program sleeps waiting for input, as the kernel says:
+    blocked in poll() with no timeout (x86-64), what it was given taken."""
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+    except OSError:
+        return False
+    return len(fields) > 3 and fields[0] == "7" and fields[3] == "0xffffffff"
+
+
 def terminal_session(binary, folder, steps, wanted, seconds=60):
     """Runs the terminal face on a pseudo-terminal in folder, sends each step
-    (bytes) a moment after the last, and waits until the file wanted is
-    there. Returns its bytes, or None."""
+    (bytes) once the program has drawn what the last one did and waits for
+    input again, and then returns the bytes of the file wanted, or None."""
     import fcntl
     import pty
     import struct
@@ -695,18 +706,28 @@ def terminal_session(binary, folder, steps, wanted, seconds=60):
     proc = subprocess.Popen([binary], cwd=folder, env=env, stdin=slave, stdout=slave, stderr=slave,
                             start_new_session=True)
     os.close(slave)
-    reader = threading.Thread(target=lambda: _drain(master), daemon=True)
+    drawn = [0]  # bytes the program has written so far
+    reader = threading.Thread(target=lambda: _drain(master, drawn), daemon=True)
     reader.start()
     path = os.path.join(folder, wanted)
+    deadline = time.monotonic() + seconds
+
+    # The program has drawn more than before, and waits for input.
+    def done(before):
+        while drawn[0] == before or not waits_for_input(proc.pid):
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.01)
+        return True
+
     try:
-        time.sleep(0.5)
+        if not done(0):
+            return None
         for step in steps:
+            before = drawn[0]
             os.write(master, step)
-            time.sleep(0.3)
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline and not os.path.exists(path):
-            time.sleep(0.05)
-        time.sleep(0.3)
+            if not done(before):
+                return None
         if not os.path.exists(path):
             return None
         with open(path, "rb") as f:
@@ -717,10 +738,14 @@ def terminal_session(binary, folder, steps, wanted, seconds=60):
         os.close(master)
 
 
-def _drain(fd):
+def _drain(fd, count=None):
     try:
-        while os.read(fd, 65536):
-            pass
+        while True:
+            data = os.read(fd, 65536)
+            if not data:
+                return
+            if count is not None:
+                count[0] += len(data)
     except OSError:
         pass
 
