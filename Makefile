@@ -8,7 +8,8 @@ BUILD_FUZZ = build-fuzz
 BUILD_WEB = build-web
 WEB_PORT ?= 8000
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS = key_decoder_fuzz parameter_file_fuzz parameter_text_fuzz message_loader_fuzz message_name_fuzz
+FUZZ_TARGETS = key_decoder_fuzz parameter_file_fuzz parameter_text_fuzz message_loader_fuzz message_name_fuzz \
+  browser_key_fuzz face_script_fuzz
 JOBS ?= $(shell nproc)
 ARGS ?=
 PREFIX ?= /usr/local
