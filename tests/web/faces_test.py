@@ -68,16 +68,14 @@ class PageFace(h.PageTest):
         self.browser.open(self.site.url + "#bare")
         left, top = self.browser.js("const r = document.getElementById('screen').getBoundingClientRect();"
                                     "return [r.left, r.top]")
-        hand = lambda col: [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
-            {"type": "pointerMove", "x": int(left + (col - 1) * 8 + 4), "y": int(top + 8), "duration": 0,
-             "origin": "viewport"}]}]
-        self.browser._perform(hand(40))
+        hand = lambda col: self.browser.move_to(left + (col - 1) * 8 + 4, top + 8)
+        hand(40)
         # The page opened again under the pointer resting over Abeceda's columns.
         self.browser.open(self.site.url + "#bare&keys=wait:1")
         self.browser.wait_for_script()
         status = "return Array.from({length: 54}, (_, i) => look(i + 1, 25)).some(x => x)"
         self.assertFalse(self.browser.js(CELL_LOOK + status), "highlighted before the pointer moved")
-        self.browser._perform(hand(41))
+        hand(41)
         self.browser.wait_for("(() => {" + CELL_LOOK + status + "})()", seconds=20)
 
     def test_keys_typed_ahead_in_the_chart_show_the_marker_only_once_they_are_done(self):

@@ -60,6 +60,9 @@ const requests = {
   async click_at(r) {
     await page.mouse.click(r.x, r.y);
   },
+  async move_to(r) {
+    await page.mouse.move(r.x, r.y);
+  },
   async click(r) {
     await page.click('#' + r.id);
   },

@@ -334,6 +334,11 @@ class _Selenium(Browser):
             {"type": "pointerMove", "x": int(x), "y": int(y), "duration": 0, "origin": "viewport"},
             {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}])
 
+    def move_to(self, x, y):
+        """A real pointer move to (x, y) CSS pixels of the viewport, no button."""
+        self._perform([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "x": int(x), "y": int(y), "duration": 0, "origin": "viewport"}]}])
+
     def click(self, element_id):
         self.driver.find_element("id", element_id).click()
 
@@ -523,6 +528,10 @@ class Firefox(Browser):
     def click_at(self, x, y):
         """A real left click at (x, y) CSS pixels of the viewport."""
         self._ask("click_at", x=x, y=y)
+
+    def move_to(self, x, y):
+        """A real pointer move to (x, y) CSS pixels of the viewport, no button."""
+        self._ask("move_to", x=x, y=y)
 
     def click(self, element_id):
         self._ask("click", id=element_id)
