@@ -52,10 +52,11 @@ list(TRANSFORM PISKO_PAGE_SCRIPTS PREPEND ${PISKO_PAGE_DIR}/ OUTPUT_VARIABLE PIS
 string(REPLACE ";" "," PISKO_PAGE_SCRIPT "${PISKO_PAGE_SCRIPT_FILES}")
 add_custom_command(OUTPUT ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_TEMPLATE} -DPAGE_SCRIPTS=${PISKO_PAGE_SCRIPT}
-          -DOUT=${PISKO_SITE}/index.html -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+          -DEARLY=${PISKO_PAGE_DIR}/early.js -DOUT=${PISKO_SITE}/index.html -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_TEMPLATE} -DPAGE_SCRIPTS=${PISKO_PAGE_SCRIPT}
           -DPROGRAM=$<TARGET_FILE:pisko_single> -DOUT=${PISKO_SITE}/pisko.html -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
-  DEPENDS ${PISKO_PAGE_TEMPLATE} ${PISKO_PAGE_SCRIPT_FILES} pisko_single ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+  DEPENDS ${PISKO_PAGE_TEMPLATE} ${PISKO_PAGE_SCRIPT_FILES} ${PISKO_PAGE_DIR}/early.js pisko_single
+          ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
   COMMENT "Writing the pages")
 # The manifest that makes the page an app to install, and its icons, drawn
 # at build time (run by node, as emscripten runs what it builds) in the font

@@ -1,4 +1,4 @@
-# cmake -DTEMPLATE=index.html -DPAGE_SCRIPTS=a.js,b.js [-DPROGRAM=pisko.js] -DOUT=page.html -P web_page.cmake
+# cmake -DTEMPLATE=index.html -DPAGE_SCRIPTS=a.js,b.js -DEARLY=early.js [-DPROGRAM=pisko.js] -DOUT=page.html -P web_page.cmake
 # Writes a page from the template: the page's scripts in it, joined in the
 # order given, and the program beside it (pisko.js) or, with PROGRAM, inside
 # it as well. The page beside its files is an app to install (its manifest
@@ -19,6 +19,9 @@ if(PROGRAM)
 else()
   set(program "<script src=\"pisko.js\"></script>")
   set(app "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<link rel=\"icon\" href=\"icon-192.png\">\n<link rel=\"apple-touch-icon\" href=\"icon-192.png\">")
+  # pisko.wasm fetched and compiled from the start, beside the rest.
+  file(READ ${EARLY} early)
+  string(APPEND app "\n<script>\n${early}</script>")
 endif()
 string(REPLACE "</script" "<\\/script" script "${script}")
 string(REPLACE "<!-- page script -->" "<script>\n${script}</script>" page "${page}")

@@ -2,24 +2,13 @@
 // the browser's storage. The program calls these through web_js.h; the page
 // (input.js) hands it keys and the pointer through its exports.
 mergeInto(LibraryManager.library, {
-  // Copies a changed rectangle of the 640 x 400 frame (0xRRGGBB words) to
-  // the screen canvas, zoomed by whole numbers without smoothing.
+  // Copies a changed rectangle of the 640 x 400 frame (R, G, B, A bytes, as
+  // the canvas takes them) to the screen canvas.
   pisko_js_draw: function (pixels, x, y, w, h) {
     var p = Module.pisko;
-    var data = p.image.data, width = p.image.width;
-    var words = HEAPU32;
-    for (var row = y; row < y + h; ++row) {
-      var from = (pixels >> 2) + row * width + x;
-      var to = (row * width + x) * 4;
-      for (var col = 0; col < w; ++col, ++from, to += 4) {
-        var v = words[from];
-        data[to] = (v >> 16) & 255;
-        data[to + 1] = (v >> 8) & 255;
-        data[to + 2] = v & 255;
-        data[to + 3] = 255;
-      }
-    }
-    p.frame.putImageData(p.image, 0, 0, x, y, w, h);
+    var width = p.frame.canvas.width, height = p.frame.canvas.height;
+    var frame = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+    p.frame.putImageData(frame, 0, 0, x, y, w, h);
     p.show(x, y, w, h);
   },
 

@@ -34,7 +34,10 @@ void WebScreen::present(const ScreenView& view) {
     if (!open_) return;
     tell_rows(view.grid);
     const PixelRect r = renderer_.render(view);
-    if (!r.empty()) pisko_js_draw(renderer_.pixels().data(), r.x, r.y, r.w, r.h);
+    if (!r.empty()) {
+        to_canvas_bytes(r);
+        pisko_js_draw(canvas_bytes_.data(), r.x, r.y, r.w, r.h);
+    }
     // The program's own pointer is drawn in the screen, as the mouse driver
     // drew it; the browser's arrow would be a second one.
     if (pointer_shown_ != view.pointer_visible) pisko_js_pointer_shown(view.pointer_visible);
@@ -48,6 +51,19 @@ void WebScreen::tell_rows(const CellGrid& grid) {
         if (text == told) continue;
         told = std::move(text);
         pisko_js_row(row, told.c_str());
+    }
+}
+
+void WebScreen::to_canvas_bytes(const PixelRect& r) {
+    const std::vector<std::uint32_t>& frame = renderer_.pixels();
+    canvas_bytes_.resize(frame.size());
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * kFrameWidth;
+        for (std::size_t i = row + static_cast<std::size_t>(r.x); i < row + static_cast<std::size_t>(r.x + r.w); ++i) {
+            const std::uint32_t v = frame[i];  // 0xRRGGBB
+            // Little-endian words whose bytes are R, G, B, A.
+            canvas_bytes_[i] = 0xFF000000U | (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "devices/display.h"
@@ -25,8 +27,12 @@ private:
     // Tells the page each row whose text changed, for its copy that a screen
     // reader reads.
     void tell_rows(const CellGrid& grid);
+    // The changed rectangle as the canvas takes its pixels (R, G, B, A bytes),
+    // so the page copies it as it is.
+    void to_canvas_bytes(const PixelRect& r);
 
     FrameRenderer renderer_;
+    std::vector<std::uint32_t> canvas_bytes_;
     std::array<std::string, kScreenRows> rows_told_;
     bool open_ = false;
     int pointer_shown_ = -1;

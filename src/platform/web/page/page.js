@@ -15,6 +15,7 @@ var Module = (function () {
 
   var p = {
     running: false,
+    settingUp: true,  // while the jobs below build the page: no fitting yet
     wake: null,  // while the program sleeps: wakes it
     sampleRate: undefined,  // the program's, told at its start
     keyText: 0,  // the program's memory for a key's two names
@@ -39,6 +40,9 @@ var Module = (function () {
   pageReader(p, canvas);
   pageControls(p);
   pageStorage(p);
+  // The screen fitted once the page is whole: one layout, not one a job.
+  p.settingUp = false;
+  p.fit();
 
   p.scriptDone = function () { document.documentElement.dataset.script = 'done'; };
 
@@ -110,7 +114,9 @@ var Module = (function () {
     taking = true;
     waiting.postMessage('take-over');
   }
-  if (workers) {
+  // Registered once the program has shown its first frame: on a first
+  // visit the worker fetches the whole build, which would hold that back.
+  if (workers) p.firstFrameShown = function () {
     workers.register('sw.js').then(function (registration) {
       registration.addEventListener('updatefound', function () {
         var installing = registration.installing;
@@ -124,12 +130,20 @@ var Module = (function () {
       // the question fails, and the build at hand goes on).
       registration.update().catch(function () {});
     }, function () {});
-    workers.addEventListener('controllerchange', function () { if (taking) location.reload(); });
-  }
+  };
+  if (workers) workers.addEventListener('controllerchange', function () { if (taking) location.reload(); });
   return {
     pisko: p,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
+    // The program's code as early.js compiled it, where the page is served
+    // beside pisko.wasm; pisko.html holds its code and loads it itself.
+    instantiateWasm: typeof piskoCompiled === 'undefined' ? undefined : function (imports, receive) {
+      piskoCompiled.then(function (code) { return WebAssembly.instantiate(code, imports); }).then(function (instance) {
+        receive(instance);
+      }, function (e) { console.error('pisko.wasm: ' + e); });
+      return {};
+    },
     onRuntimeInitialized: function () {
       p.keyText = Module._malloc(128);
       p.running = true;

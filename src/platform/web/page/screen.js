@@ -24,7 +24,6 @@ function pageScreen(p, params) {
   var blownZoom = 1;
 
   p.frame = frame;
-  p.image = frame.createImageData(640, 400);
   p.keysBox = null;  // the on-screen keys, which the screen makes room for
 
   // Where the keys go (under the screen or beside it) and how much room
@@ -51,6 +50,7 @@ function pageScreen(p, params) {
 
   var lastFit = '';
   function fit() {
+    if (p.settingUp) return;
     var ratio = window.devicePixelRatio || 1;
     var width, height, left = 0;
     if (params.bare) {
@@ -90,7 +90,8 @@ function pageScreen(p, params) {
       blownZoom = Math.ceil(zoom);
       blown = newCanvas(640 * blownZoom, 400 * blownZoom);
     }
-    paint(0, 0, 640, 400);
+    // Before the program's first frame there is nothing to show.
+    if (p.firstFrameMs >= 0) paint(0, 0, 640, 400);
   }
 
   function paint(x, y, w, h) {
@@ -115,7 +116,10 @@ function pageScreen(p, params) {
     paint(x, y, w, h);
     p.lastDrawAt = performance.now();
     if (p.record) p.draws.push(p.lastDrawAt);
-    if (p.firstFrameMs < 0 && w === 640 && h === 400) p.firstFrameMs = p.lastDrawAt;
+    if (p.firstFrameMs < 0 && w === 640 && h === 400) {
+      p.firstFrameMs = p.lastDrawAt;
+      if (p.firstFrameShown) p.firstFrameShown();
+    }
   };
 
   // The frame's pixel under a point of the page, inside the frame.
