@@ -428,6 +428,9 @@ class WebKit(_Selenium):
             f.write(f'XDG_DOWNLOAD_DIR="{downloads}"\n')
         saved = dict(os.environ)
         os.environ.update({"DISPLAY": self.display.name, "HOME": profile, "XDG_CONFIG_HOME": config,
+                           # No GPU here: compositing in software through GL
+                           # would cost the page's main thread most.
+                           "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
                            "XDG_DATA_HOME": os.path.join(profile, "data"),
                            "XDG_CACHE_HOME": os.path.join(profile, "cache")})
         options = Options()

@@ -31,21 +31,39 @@ mergeInto(LibraryManager.library, {
   pisko_js_wait: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
       var p = Module.pisko;
+      p.pausing();
       var timer = null;
       p.wake = function () {
         p.wake = null;
         if (timer !== null) clearTimeout(timer);
+        p.resuming();
         wakeUp(0);
       };
-      if (ms >= 0) timer = setTimeout(function () { if (p.wake) p.wake(); }, ms);
+      var due = performance.now() + ms;
+      if (ms >= 0) timer = setTimeout(function () {
+        p.noteLate(performance.now() - due);
+        if (p.wake) p.wake();
+      }, ms);
     });
   },
 
   // Sleeps ms on the page's clock.
   pisko_js_sleep: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
-      setTimeout(function () { wakeUp(0); }, ms);
+      var p = Module.pisko, due = performance.now() + ms;
+      p.pausing();
+      setTimeout(function () {
+        p.noteLate(performance.now() - due);
+        p.resuming();
+        wakeUp(0);
+      }, ms);
     });
+  },
+
+  // How late the page's timers have come, or how long the program has run
+  // between two waits, at worst of late (fading), in seconds.
+  pisko_js_late_time: function () {
+    return Module.pisko.lateness() / 1000;
   },
 
   // The program's sample rate, told once at its start: the sound is asked
@@ -102,6 +120,7 @@ mergeInto(LibraryManager.library, {
   pisko_js_open_storage: function (path) {
     var dir = UTF8ToString(path);
     return Asyncify.handleSleep(function (wakeUp) {
+      Module.pisko.pausing();
       Module.pisko.openStorage(dir, function (ok) { wakeUp(ok ? 0 : 1); });
     });
   },
@@ -111,6 +130,7 @@ mergeInto(LibraryManager.library, {
   pisko_js_store_file: function (path) {
     var file = UTF8ToString(path);
     return Asyncify.handleSleep(function (wakeUp) {
+      Module.pisko.pausing();
       Module.pisko.storeFile(file, function (ok) { wakeUp(ok ? 0 : 1); });
     });
   },
@@ -118,6 +138,7 @@ mergeInto(LibraryManager.library, {
   // Brings into memory what other tabs of the site have stored since.
   pisko_js_refresh_storage: function () {
     return Asyncify.handleSleep(function (wakeUp) {
+      Module.pisko.pausing();
       Module.pisko.refreshStorage(function () { wakeUp(0); });
     });
   },

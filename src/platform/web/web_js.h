@@ -13,6 +13,7 @@ int pisko_js_sleep(int ms);
 void pisko_js_audio_rate(int rate);
 double pisko_js_audio_time();        // seconds; < 0 while there is no sound
 double pisko_js_audio_heard_time();  // seconds; < 0 while there is no sound
+double pisko_js_late_time();         // seconds
 void pisko_js_audio_play(const std::int16_t* samples, int count, double start_frame);
 int pisko_js_script(char* buf, int size);
 void pisko_js_script_done();

@@ -33,7 +33,7 @@ bool WebSpeaker::play(double now) {
     }
     // A stream that ran dry (the program idled) starts again a little ahead
     // of the clock, on a whole frame, so every edge keeps its sample.
-    if (next_frame_ < now + 128) next_frame_ = std::ceil(now + kStartFrames + late_frames_);
+    if (next_frame_ < now + 128) next_frame_ = std::ceil(now + kStartFrames + late());
     first_frame_ = next_frame_;
     if (!samples_.empty())
         pisko_js_audio_play(samples_.data(), static_cast<int>(samples_.size()), next_frame_);
@@ -63,8 +63,10 @@ void WebSpeaker::delay_ms(std::uint16_t ms) {
         return;
     }
     clock_deadline_ = -1;
-    sleep_until_queued(kAheadFrames + late_frames_, audio_frame());
+    sleep_until_queued(kAheadFrames + late(), audio_frame());
 }
+
+double WebSpeaker::late() const { return std::max(late_frames_, pisko_js_late_time() * ToneSynth::kSampleRate); }
 
 void WebSpeaker::sleep_until_queued(double queued, double now) {
     const double ms = (next_frame_ - now - queued) / kFramesPerMs;
@@ -93,7 +95,7 @@ std::uint16_t WebSpeaker::catch_up(std::uint16_t ms) {
     const double heard = heard_frame(), now = audio_frame();
     if (heard < 0 || now < 0) return fed;
     const double left =
-        std::min({first_frame_ - heard, next_frame_ - kMarginFrames - late_frames_ - now, kMaxCatchUpFrames});
+        std::min({first_frame_ - heard, next_frame_ - kMarginFrames - late() - now, kMaxCatchUpFrames});
     sleep_until_queued(next_frame_ - now - left, now);
     return fed;
 }

@@ -47,6 +47,9 @@ private:
     void clock_wait(std::uint16_t ms);
     // Sleeps until queued frames are left to play (by the audio clock now).
     void sleep_until_queued(double queued, double now);
+    // How much later than asked the page has been woken, at worst of late:
+    // by the audio clock at the speaker's own wakes, or the page's timers.
+    double late() const;
 
     ToneSynth synth_;
     std::vector<std::int16_t> samples_;

@@ -48,6 +48,26 @@ function pageSound(p) {
     }
   };
 
+  // How late the page is woken, at worst of late: timers that come late, and
+  // the longest the program has run without waiting (a browser that runs
+  // its first drawing slowly). The program keeps that much more sound
+  // queued; what was seen halves every 3 s.
+  var late = 0, lateAt = 0, resumedAt = -1;
+  p.lateness = function () {
+    var now = performance.now();
+    late *= Math.pow(0.5, (now - lateAt) / 3000);
+    lateAt = now;
+    return late;
+  };
+  p.noteLate = function (ms) { late = Math.max(p.lateness(), Math.min(ms, 350)); };
+  // Called as the program waits and as it goes on after a timed wait (not
+  // after the storage's, whose time is the storage's).
+  p.pausing = function () {
+    if (resumedAt >= 0) p.noteLate(performance.now() - resumedAt);
+    resumedAt = -1;
+  };
+  p.resuming = function () { resumedAt = performance.now(); };
+
   p.play = function (samples, start) {
     var a = p.audio;
     var buffer = a.createBuffer(1, samples.length, p.sampleRate);
