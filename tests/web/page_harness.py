@@ -233,20 +233,6 @@ def key_actions(*chords):
     return actions
 
 
-# A part of a PNG picture, cut by the page's own canvas.
-CROP_PICTURE = """
-const [png, x, y, w, h, done] = arguments;
-const img = new Image();
-img.onload = () => {
-  const c = document.createElement('canvas');
-  c.width = w; c.height = h;
-  c.getContext('2d').drawImage(img, x, y, w, h, 0, 0, w, h);
-  done(c.toDataURL('image/png').split(',')[1]);
-};
-img.onerror = () => done('');
-img.src = 'data:image/png;base64,' + png;
-"""
-
 SCREEN_RECT = ("const r = document.getElementById('screen').getBoundingClientRect();"
                "return [r.left, r.top, r.width, r.height]")
 
@@ -293,14 +279,6 @@ class Browser:
                     return f.read()
             time.sleep(0.05)
         raise AssertionError(f"no download {name} in {seconds} s")
-
-    def screen_png(self):
-        """The screen canvas as the browser shows it, as PNG bytes."""
-        return self._clip_png(*self.js(SCREEN_RECT))
-
-    def _clip_png(self, x, y, w, h):
-        whole = base64.b64encode(self.viewport_png()).decode()
-        return base64.b64decode(self.js_async(CROP_PICTURE, whole, round(x), round(y), round(w), round(h)))
 
 
 class _Selenium(Browser):
@@ -449,6 +427,12 @@ class WebKit(_Selenium):
         self.driver.set_script_timeout(60)
         w, h = (int(v) for v in size.split(","))
         self.driver.set_window_size(w, h)
+
+    def screen_png(self):
+        # WebKitWebDriver's pictures fail here: the canvas's own shows what
+        # it held long before, the viewport's at times never comes. The
+        # canvas's pixels as the page holds them, at the size shown.
+        return base64.b64decode(self.js("return document.getElementById('screen').toDataURL('image/png').split(',')[1]"))
 
     def console(self):
         return ""  # WebKitWebDriver keeps no console log
