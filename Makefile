@@ -186,6 +186,7 @@ bench: deps-bench $(BUILD)/CMakeCache.txt $(BUILD_RUN)/CMakeCache.txt web
 	python3 bench/run_bench.py $(SHIPPED)/pisko $(SHIPPED)/pisko-window $(BASELINE)
 	python3 bench/soak.py $(SHIPPED)/pisko 1000000
 	/usr/bin/python3 bench/web_bench.py $(BUILD_WEB)/site
+	/usr/bin/python3 bench/web_storage_soak.py $(BUILD_WEB)/site 300
 
 # The browser face: the page in $(BUILD_WEB)/site, and the size of each file.
 web: deps-web

@@ -55,8 +55,9 @@ IDBObjectStore.prototype.put = function () {
 
 
 def save_keys(text, name):
-    """From the menu bar: a message typed and saved under name."""
-    return ["alt+d", "enter", *text, "enter", "alt+p", *name, "enter"]
+    """From the menu bar: a message typed and saved under name (the files
+    menu's Alt+P, which opens the editor wherever the pointer stands)."""
+    return ["alt+d", "alt+p", *text, "enter", "alt+p", *name, "enter"]
 
 
 class Storage(h.PageTest):
@@ -104,7 +105,7 @@ class Storage(h.PageTest):
         # (Citanje poruke, its name) and saves what it loaded as kopija.msg.
         b.driver.switch_to.window(first)
         self.assertIsNone(self.in_memory("/pisko/drugi.msg"))
-        b.keys("alt+d", "c", "enter")
+        b.keys("alt+d", "alt+c")
         self.until("the first tab's listing has drugi.msg", lambda: self.in_memory("/pisko/drugi.msg") == b"drugi\0")
         self.assertEqual(self.in_memory("/pisko/isti.msg"), b"bb\0")
         b.keys("enter", *"drugi.msg", "enter", "alt+p", *"kopija.msg", "enter")

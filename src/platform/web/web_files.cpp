@@ -54,10 +54,11 @@ FileResult WebFiles::kept(const std::string& path, std::optional<std::string> ol
     const FileResult written = write(contents);
     if (!written.ok() || pisko_js_store_file(path.c_str()) == 0) return written;
     // Refused (the storage is full, or gone): the memory goes back to what
-    // the storage holds, the old file or none, and the save is a write that
-    // failed, as on a full disk.
+    // the storage holds, the old file or none (or what another tab stored
+    // since), and the save is a write that failed, as on a full disk.
     if (old) write(*old);
     else unlink(path.c_str());
+    pisko_js_refresh_storage();
     return {EIO};
 }
 

@@ -173,7 +173,8 @@ function pageStorage(p) {
     put(path, contents, mode).then(function (stamp) {
       known.set(path, stamp);
       done(true);
-    }, function () {
+    }, function (err) {
+      console.error('pisko: preglednik nije pohranio ' + path + ': ' + (err ? err.name + ' ' + err.message : ''));
       say(fileNote, 'Preglednik nije pohranio datoteku ' + shown(path) + ' (nema mjesta, ili ne da spremati): ' +
           'nije spremljena.');
       done(false);
