@@ -122,13 +122,11 @@ class Soak:
     def run(self, steps):
         b = self.browser
         self.start()
-        tabs = [b.driver.current_window_handle]
-        b.driver.switch_to.new_window("tab")
+        tabs = [b.tab(), b.new_tab()]
         self.start()
-        tabs.append(b.driver.current_window_handle)
         began = time.monotonic()
         for step in range(steps):
-            b.driver.switch_to.window(self.random.choice(tabs))
+            b.to_tab(self.random.choice(tabs))
             roll = self.random.random()
             if roll < 0.55:
                 self.save(step)

@@ -17,7 +17,19 @@ for (let n = 1; n <= 10; ++n) KEYS['f' + n] = 'F' + n;
 const keyName = k => (k.length === 1 ? k : KEYS[k.toLowerCase()] || k);
 
 let browser = null, page = null;
-const consoleLines = [];
+const consoleLines = [], tabs = [];
+
+async function watch(p, width, height) {
+  await p.setViewport({ width: width, height: height });
+  p.on('console', m => consoleLines.push(m.type() + ': ' + m.text()));
+  p.on('pageerror', e => consoleLines.push('error: ' + e.message));
+  // The question before a page is left or reloaded is answered yes, as
+  // WebDriver answers it in the other browsers.
+  p.on('dialog', d => (d.type() === 'beforeunload' ? d.accept() : null));
+  tabs.push(p);
+  return p;
+}
+let viewport = null;
 
 // A script as WebDriver runs one: a function body with its arguments in
 // `arguments`, and for an asynchronous one a callback as the last of them.
@@ -37,14 +49,28 @@ const requests = {
       args: [`--width=${r.width}`, `--height=${r.height}`], extraPrefsFirefox: r.prefs,
       protocolTimeout: 120000,
     });
-    page = (await browser.pages())[0] || await browser.newPage();
-    await page.setViewport({ width: r.width, height: r.height });
-    page.on('console', m => consoleLines.push(m.type() + ': ' + m.text()));
-    page.on('pageerror', e => consoleLines.push('error: ' + e.message));
+    viewport = [r.width, r.height];
+    page = await watch((await browser.pages())[0] || await browser.newPage(), r.width, r.height);
     return browser.version();
   },
   async goto(r) {
     await page.goto(r.url, { waitUntil: 'load' });
+  },
+  async new_tab() {
+    page = await watch(await browser.newPage(), viewport[0], viewport[1]);
+    return tabs.length - 1;
+  },
+  tab: () => tabs.indexOf(page),
+  async to_tab(r) {
+    page = tabs[r.tab];
+    await page.bringToFront();
+  },
+  // Not waited for: a page back from the back/forward cache fires no load.
+  async back() {
+    await page.evaluate(() => history.back());
+  },
+  async reload() {
+    await page.reload({ waitUntil: 'load' });
   },
   js: r => run(r.script, r.args, false),
   js_async: r => run(r.script, r.args, true),

@@ -329,6 +329,29 @@ class _Selenium(Browser):
         """Gives the file input input_id the file at path, as a user's choice."""
         self.driver.find_element("id", input_id).send_keys(path)
 
+    def new_tab(self):
+        """Opens another tab (or window) of the same profile and goes to it;
+        returns it, for to_tab."""
+        self.driver.switch_to.new_window("tab")
+        return self.driver.current_window_handle
+
+    def tab(self):
+        return self.driver.current_window_handle
+
+    def to_tab(self, tab):
+        self.driver.switch_to.window(tab)
+
+    def leave_for(self, url):
+        """Goes on to url as a link would, the page left in the history."""
+        self.driver.get(url)
+
+    def back(self):
+        self.driver.back()
+
+    def reload(self):
+        """The browser's own reload of the page shown, without waiting for the program."""
+        self.driver.refresh()
+
     def _perform(self, actions):
         self.driver.execute("actions", {"actions": actions})
         self.driver.execute("clearActionState")
@@ -534,6 +557,28 @@ class Firefox(Browser):
     def before_page(self, script):
         """Runs script in every page loaded from now on, before its own."""
         self._ask("before_page", script=script)
+
+    def new_tab(self):
+        """Opens another tab of the same profile and goes to it; returns it, for to_tab."""
+        return self._ask("new_tab")
+
+    def tab(self):
+        return self._ask("tab")
+
+    def to_tab(self, tab):
+        self._ask("to_tab", tab=tab)
+
+    def leave_for(self, url):
+        """Goes on to url as a link would, the page left in the history."""
+        self._ask("goto", url=url)
+
+    def back(self):
+        """The history's step back, not waited for."""
+        self._ask("back")
+
+    def reload(self):
+        """The browser's own reload of the page shown, without waiting for the program."""
+        self._ask("reload")
 
     def console(self):
         try:

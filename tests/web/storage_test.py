@@ -87,14 +87,13 @@ class Storage(h.PageTest):
     def test_two_tabs_each_save_their_own_file_and_see_the_others(self):
         b = self.browser
         self.start()
-        first = b.driver.current_window_handle
-        b.driver.switch_to.new_window("tab")
+        first = b.tab()
+        second = b.new_tab()
         self.start()
-        second = b.driver.current_window_handle
         # A file of each tab, then one file saved by both: the later wins, whole.
         for tab, text, name in ((first, "prvi", "prvi.msg"), (second, "drugi", "drugi.msg"),
                                 (first, "aaaa", "isti.msg"), (second, "bb", "isti.msg")):
-            b.driver.switch_to.window(tab)
+            b.to_tab(tab)
             b.keys(*save_keys(text, name), "escape")
             self.until_stored("/pisko/" + name, text.encode() + b"\0")
         self.assertEqual(self.stored(), {"/pisko/pisko.cfg": self.stored()["/pisko/pisko.cfg"],
@@ -103,7 +102,7 @@ class Storage(h.PageTest):
 
         # The first tab lists the folder: drugi.msg is there; it loads it
         # (Citanje poruke, its name) and saves what it loaded as kopija.msg.
-        b.driver.switch_to.window(first)
+        b.to_tab(first)
         self.assertIsNone(self.in_memory("/pisko/drugi.msg"))
         b.keys("alt+d", "alt+c")
         self.until("the first tab's listing has drugi.msg", lambda: self.in_memory("/pisko/drugi.msg") == b"drugi\0")
@@ -113,7 +112,7 @@ class Storage(h.PageTest):
 
         # Both tabs loaded again see the same four messages.
         for tab in (first, second):
-            b.driver.switch_to.window(tab)
+            b.to_tab(tab)
             self.start()
             self.assertEqual(sorted(b.js("return FS.readdir('/pisko')")),
                              [".", "..", "drugi.msg", "isti.msg", "kopija.msg", "pisko.cfg", "prvi.msg"])
@@ -196,9 +195,9 @@ class Storage(h.PageTest):
         b.open(self.site.url + "#autoplay&record&keys=alt+a")
         b.wait_for_script()
         b.js("window.leftAt = Date.now()")
-        b.driver.get(self.site.url + "sw.js")  # another page
-        b.driver.back()
-        b.wait_for("document.readyState === 'complete'")
+        b.leave_for(self.site.url + "sw.js")  # another page
+        b.back()
+        b.wait_for("typeof Module !== 'undefined' && Module.pisko && Module.pisko.running")
         if not b.js("return !!window.leftAt"):
             self.skipTest("the browser loaded the page anew instead of from its back/forward cache")
         played = b.js("return Module.pisko.recorded.length")
@@ -285,24 +284,30 @@ navigator.serviceWorker.getRegistration().then(r => {
             if name == "a message saved":
                 self.until_stored("/pisko/cq.msg", b"cq\0")
             b.wait_for("Module._pisko_web_work_unsaved() === " + ("1" if asks else "0"))
-            b.driver.refresh()
+            b.reload()
             b.wait_for("Module.pisko && Module.pisko.running")
             self.assertEqual(b.js("return sessionStorage.getItem('asked')"), "true" if asks else "false", name)
 
     def test_the_first_save_asks_to_keep_the_files_and_the_page_says_what_the_browser_answered(self):
         b = self.browser
-        for answer in (False, True):
+        self.start()
+        # The browser's answers, and a browser that cannot be asked (None).
+        can_ask = b.js("return !!(navigator.storage && navigator.storage.persist)")
+        for answer in (False, True) if can_ask else (None,):
             self.start()
-            b.js("window.asked = 0; const answer = arguments[0];"
-                 "navigator.storage.persist = () => { ++window.asked; return Promise.resolve(answer); }", answer)
-            self.assertEqual(b.js("return window.asked"), 0, "nothing is asked before a save")
+            if can_ask:
+                b.js("window.asked = 0; const answer = arguments[0];"
+                     "navigator.storage.persist = () => { ++window.asked; return Promise.resolve(answer); }", answer)
+                self.assertEqual(b.js("return window.asked"), 0, "nothing is asked before a save")
             for n in (1, 2):
                 b.keys(*save_keys("cq", f"cq{n}.msg"), "escape")
                 self.until_stored(f"/pisko/cq{n}.msg", b"cq\0")
-            self.assertEqual(b.js("return window.asked"), 1)
-            note = b.js("const n = document.getElementById('kept-note'); return n.hidden ? '' : n.textContent")
-            self.assertEqual(note, "" if answer else
-                             "Preglednik cuva ove datoteke samo dok mu ne zatreba mjesto: one koje zelite zadrzati preuzmite.")
+            if can_ask:
+                self.assertEqual(b.js("return window.asked"), 1)
+            said = "" if answer else \
+                "Preglednik cuva ove datoteke samo dok mu ne zatreba mjesto: one koje zelite zadrzati preuzmite."
+            b.wait_for("(n => (n.hidden ? '' : n.textContent))(document.getElementById('kept-note')) === " +
+                       json.dumps(said))
 
 
 if __name__ == "__main__":

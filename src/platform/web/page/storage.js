@@ -149,8 +149,7 @@ function pageStorage(p) {
     function ready(ok) {
       p.stored = ok;
       if (!ok) say(keptNote, 'Ovaj preglednik ne cuva datoteke stranice: nestat ce kad je zatvorite.');
-      else if (navigator.storage && navigator.storage.persisted && ownFiles())
-        navigator.storage.persisted().then(showKeeping, function () {});
+      else if (ownFiles()) keeping().then(showKeeping, function () {});
       listFiles();
       done(ok);
     }
@@ -187,12 +186,18 @@ function pageStorage(p) {
   };
 
   // The browser keeps a site's files until it needs the space, unless the
-  // site may keep them for good; it is asked when the user first saves.
+  // site may keep them for good; it is asked when the user first saves. A
+  // browser with no way to ask promises nothing either.
   var asked = false;
   function askToKeep() {
-    if (asked || !p.acted || !navigator.storage || !navigator.storage.persist) return;
+    if (asked || !p.acted) return;
     asked = true;
-    navigator.storage.persist().then(showKeeping, function () {});
+    keeping(true).then(showKeeping, function () {});
+  }
+  function keeping(ask) {
+    var storage = navigator.storage;
+    if (!storage || !storage.persist || !storage.persisted) return Promise.resolve(false);
+    return ask ? storage.persist() : storage.persisted();
   }
   function showKeeping(persisted) {
     say(keptNote, persisted ? '' : 'Preglednik cuva ove datoteke samo dok mu ne zatreba mjesto: ' +
