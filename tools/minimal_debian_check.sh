@@ -137,7 +137,12 @@ chmod 0755 "$root"
 mkdir -p "$root/var/cache/apt/archives"
 cp -l "$cache"/archives/*.deb "$root/var/cache/apt/archives/" 2>/dev/null ||
     cp "$cache"/archives/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+# The network as this machine has it: its name servers, and the certificate
+# authorities its admin added (/usr/local/share/ca-certificates), which the
+# chroot's ca-certificates takes in once installed, so HTTPS (npm) works there.
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+mkdir -p "$root/usr/local/share/ca-certificates"
+cp -a /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/" 2>/dev/null || true
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
 mount --bind /dev "$root/dev"
