@@ -17,8 +17,9 @@
 # Kept between runs in PISKO_CHECK_CACHE (/var/cache/pisko-minimal-debian):
 # the debootstrap result as a tar file, and the .deb files apt downloaded, so
 # a later run installs from them; the chroot itself is made anew every run
-# and removed at the end. PISKO_MIRROR is the Debian mirror (by default the
-# one this machine's apt uses for bookworm). Logs: PISKO_CHECK_LOGS (a new
+# and removed at the end. Its apt has bookworm, bookworm-updates and
+# bookworm-security, as an installed Debian 12 has, from the mirrors this
+# machine's apt uses (PISKO_MIRROR, PISKO_SECURITY_MIRROR to choose others). Logs: PISKO_CHECK_LOGS (a new
 # folder under /tmp), kept. PISKO_CHECK_KEEP=1 keeps the chroot as well.
 set -Eeuo pipefail
 
@@ -45,11 +46,10 @@ if [ -z "${PISKO_CHECK_NAMESPACE:-}" ]; then
     PISKO_CHECK_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@"
 fi
 
-# The mirror this machine's apt takes bookworm from (one-line or deb822 sources).
+# mirror SUITE: where this machine's apt takes SUITE from (one-line or deb822 sources).
 mirror() {
-    [ -z "${PISKO_MIRROR:-}" ] || { echo "$PISKO_MIRROR"; return; }
     cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-        awk -v suite="$suite" '
+        awk -v suite="$1" '
         /^deb / { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i ~ /:\/\//) { if ($(i + 1) == suite) { print $i; exit } break } }
         /^URIs:/ { uri = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite && uri != "") { print uri; exit } }
         /^$/ { uri = "" }' || true
@@ -62,8 +62,7 @@ make_base_tar() {
     exec 8>"$cache/lock"
     flock 8
     if [ ! -s "$tar" ]; then
-        local from
-        from=$(mirror)
+        local from=${PISKO_MIRROR:-$(mirror "$suite")}
         [ -n "$from" ] || fail "no Debian mirror for $suite in this machine's apt sources: set PISKO_MIRROR"
         say "debootstrap --variant=minbase $suite from $from (once; kept in $tar)"
         local made
@@ -137,6 +136,13 @@ chmod 0755 "$root"
 mkdir -p "$root/var/cache/apt/archives"
 cp -l "$cache"/archives/*.deb "$root/var/cache/apt/archives/" 2>/dev/null ||
     cp "$cache"/archives/*.deb "$root/var/cache/apt/archives/" 2>/dev/null || true
+# The suites of an installed Debian 12: the release, its updates and its
+# security updates, from the mirrors this machine's apt uses.
+main_mirror=${PISKO_MIRROR:-$(mirror "$suite")}
+security_mirror=${PISKO_SECURITY_MIRROR:-$(mirror "$suite-security")}
+[ -n "$security_mirror" ] || fail "no mirror for $suite-security in this machine's apt sources: set PISKO_SECURITY_MIRROR"
+printf 'deb %s %s main\ndeb %s %s-updates main\ndeb %s %s-security main\n' \
+    "$main_mirror" "$suite" "$main_mirror" "$suite" "$security_mirror" "$suite" >"$root/etc/apt/sources.list"
 # The network as this machine has it: its name servers, and the certificate
 # authorities its admin added (/usr/local/share/ca-certificates), which the
 # chroot's ca-certificates takes in once installed, so HTTPS (npm) works there.
