@@ -49,6 +49,23 @@ set(PISKO_PAGE_TEMPLATE ${PROJECT_SOURCE_DIR}/src/platform/web/page/index.html)
 set(PISKO_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 set(PISKO_PAGE_SCRIPTS screen.js sound.js input.js softkeys.js reader.js storage.js controls.js page.js)
 list(TRANSFORM PISKO_PAGE_SCRIPTS PREPEND ${PISKO_PAGE_DIR}/ OUTPUT_VARIABLE PISKO_PAGE_SCRIPT_FILES)
+# The numbers the page shares with the program, read from the program's
+# header when the build is configured (again when the header changes), ahead
+# of the page's own script.
+set(PISKO_SYNTH_HEADER ${PROJECT_SOURCE_DIR}/src/platform/synth/tone_synth.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PISKO_SYNTH_HEADER})
+file(STRINGS ${PISKO_SYNTH_HEADER} PISKO_RATE_LINE REGEX "kSampleRate = [0-9]+")
+string(REGEX MATCH "kSampleRate = ([0-9]+)" PISKO_RATE_LINE "${PISKO_RATE_LINE}")
+set(PISKO_SAMPLE_RATE "${CMAKE_MATCH_1}")
+if(NOT PISKO_SAMPLE_RATE MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "no kSampleRate in ${PISKO_SYNTH_HEADER}")
+endif()
+set(PISKO_PAGE_NUMBERS ${CMAKE_BINARY_DIR}/generated/program_numbers.js)
+file(WRITE ${PISKO_PAGE_NUMBERS}.new
+  "// The program's numbers (src/platform/synth/tone_synth.h), written at build time.\n"
+  "'use strict';\nvar PISKO_SAMPLE_RATE = ${PISKO_SAMPLE_RATE};\n")
+file(COPY_FILE ${PISKO_PAGE_NUMBERS}.new ${PISKO_PAGE_NUMBERS} ONLY_IF_DIFFERENT)
+list(PREPEND PISKO_PAGE_SCRIPT_FILES ${PISKO_PAGE_NUMBERS})
 string(REPLACE ";" "," PISKO_PAGE_SCRIPT "${PISKO_PAGE_SCRIPT_FILES}")
 add_custom_command(OUTPUT ${PISKO_SITE}/index.html ${PISKO_SITE}/pisko.html
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PISKO_PAGE_TEMPLATE} -DPAGE_SCRIPTS=${PISKO_PAGE_SCRIPT}

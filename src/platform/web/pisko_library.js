@@ -66,12 +66,6 @@ mergeInto(LibraryManager.library, {
     return Module.pisko.lateness() / 1000;
   },
 
-  // The program's sample rate, told once at its start: the sound is asked
-  // for at that rate, so its buffers play without being resampled.
-  pisko_js_audio_rate: function (rate) {
-    Module.pisko.sampleRate = rate;
-  },
-
   // The audio clock in seconds (the frame being rendered), or -1 while the
   // browser keeps the sound off (before the first key or click).
   pisko_js_audio_time: function () {

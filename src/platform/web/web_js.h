@@ -10,7 +10,6 @@ void pisko_js_bell();
 void pisko_js_row(int row, const char* text);  // a row's text changed (UTF-8)
 int pisko_js_wait(int ms);
 int pisko_js_sleep(int ms);
-void pisko_js_audio_rate(int rate);
 double pisko_js_audio_time();        // seconds; < 0 while there is no sound
 double pisko_js_audio_heard_time();  // seconds; < 0 while there is no sound
 double pisko_js_late_time();         // seconds

@@ -23,8 +23,6 @@ double heard_frame() {
 }
 }  // namespace
 
-WebSpeaker::WebSpeaker() { pisko_js_audio_rate(ToneSynth::kSampleRate); }
-
 bool WebSpeaker::play(double now) {
     if (now < 0) {
         samples_.clear();

@@ -27,9 +27,6 @@ public:
     static constexpr double kMaxLateFrames = 0.35 * ToneSynth::kSampleRate;
     static constexpr double kLateFading = 0.995;
 
-    // Tells the page the rate its sound is asked for at.
-    WebSpeaker();
-
     void tone_on(std::uint16_t frequency_hz) override { synth_.tone_on(frequency_hz); }
     void tone_off() override { synth_.tone_off(); }
     void delay_ms(std::uint16_t ms) override;

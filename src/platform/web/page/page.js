@@ -17,7 +17,6 @@ var Module = (function () {
     running: false,
     settingUp: true,  // while the jobs below build the page: no fitting yet
     wake: null,  // while the program sleeps: wakes it
-    sampleRate: undefined,  // the program's, told at its start
     keyText: 0,  // the program's memory for a key's two names
     script: params.keys || '',
     record: !!params.record,

@@ -27,7 +27,7 @@ function pageSound(p) {
     if (!p.audio) {
       if (!Context) return;
       try {
-        p.audio = new Context({ sampleRate: p.sampleRate, latencyHint: 'interactive' });
+        p.audio = new Context({ sampleRate: PISKO_SAMPLE_RATE, latencyHint: 'interactive' });
       } catch (e) {
         try {
           p.audio = new Context();
@@ -70,13 +70,13 @@ function pageSound(p) {
 
   p.play = function (samples, start) {
     var a = p.audio;
-    var buffer = a.createBuffer(1, samples.length, p.sampleRate);
+    var buffer = a.createBuffer(1, samples.length, PISKO_SAMPLE_RATE);
     var data = buffer.getChannelData(0);
     for (var i = 0; i < samples.length; ++i) data[i] = samples[i] / 32768;
     var source = a.createBufferSource();
     source.buffer = buffer;
     source.connect(a.destination);
-    source.start(start / p.sampleRate);
+    source.start(start / PISKO_SAMPLE_RATE);
     if (p.record) p.recorded.push({ start: start, samples: Array.from(samples) });
   };
 
