@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Soak of the page's files: random saves (some of them refused by the
-storage), reloads, listings and loads in two tabs of one Chromium profile,
-each checked against a model of the folder.
+storage), reloads, listings and loads in two tabs of one browser profile
+(PISKO_BROWSER's browser, Chromium unless it names another), each checked
+against a model of the folder.
 
 Usage: web_storage_soak.py SITE_DIR [STEPS] [SEED]
 

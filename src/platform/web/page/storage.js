@@ -171,6 +171,7 @@ function pageStorage(p) {
     askToKeep();
     put(path, contents, mode).then(function (stamp) {
       known.set(path, stamp);
+      say(fileNote, '');  // a refusal said before is over
       done(true);
     }, function (err) {
       console.error('pisko: preglednik nije pohranio ' + path + ': ' + (err ? err.name + ' ' + err.message : ''));
