@@ -26,8 +26,8 @@ std::optional<std::string> old_copy(FileResult read, std::string text) {
     return text;
 }
 
-}  // namespace
-
+// path (relative to dir, or absolute) as an absolute path with no ".", ".."
+// or empty parts; nothing when it lies outside the program's drive.
 std::optional<std::string> drive_path(const std::string& dir, const std::string& path) {
     std::vector<std::string_view> parts;
     const std::string whole = !path.empty() && path[0] == '/' ? path : dir + "/" + path;
@@ -48,6 +48,8 @@ std::optional<std::string> drive_path(const std::string& dir, const std::string&
     for (std::string_view part : parts) (out += '/') += part;
     return out.empty() ? "/" : out;
 }
+
+}  // namespace
 
 FileResult WebFiles::kept(const std::string& path, std::optional<std::string> old, std::string_view contents,
                           const Write& write) {

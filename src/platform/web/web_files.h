@@ -39,8 +39,4 @@ private:
     std::string start_dir_;
 };
 
-// path (relative to dir, or absolute) as an absolute path with no ".", ".."
-// or empty parts; nothing when it lies outside the program's drive.
-std::optional<std::string> drive_path(const std::string& dir, const std::string& path);
-
 }  // namespace pisko
