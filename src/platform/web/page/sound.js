@@ -9,7 +9,7 @@ function pageSound(p) {
   function sayNoSound() {
     var hint = document.getElementById('hint');
     if (howToStart !== null) return;
-    howToStart = hint.textContent.match(/^[^.]*\./)[0];
+    howToStart = (hint.textContent.match(/^[^.]*\./) || [''])[0];
     hint.textContent = NO_SOUND + hint.textContent.slice(howToStart.length);
   }
   function unsayNoSound() {
@@ -60,8 +60,8 @@ function pageSound(p) {
     return late;
   };
   p.noteLate = function (ms) { late = Math.max(p.lateness(), Math.min(ms, 350)); };
-  // Called as the program waits and as it goes on after a timed wait (not
-  // after the storage's, whose time is the storage's).
+  // Called as the program waits and as it goes on after a wait (not after
+  // the storage's, whose time is the storage's).
   p.pausing = function () {
     if (resumedAt >= 0) p.noteLate(performance.now() - resumedAt);
     resumedAt = -1;
