@@ -48,7 +48,7 @@ CHECK_PACKAGES = debootstrap tmux git
 BASELINE ?=
 
 .PHONY: web web-serve web-screenshots deps-web deps-web-test deps-test web-test-npm
-.PHONY: minimal-debian-check
+.PHONY: minimal-debian-check deps-check
 .PHONY: run test build deps deps-run deps-deb deps-shots deps-bench unit asan fuzz man-check install uninstall deb screenshots window-screenshots clean bench
 
 # Installs what of $(1) is missing (tools/install_packages.sh says how).
@@ -104,9 +104,10 @@ test: deps-test build asan man-check web web-test-npm
 # The README's two commands from nothing on a minimal Debian 12 (a chroot made
 # by debootstrap, kept between runs), then the packages built, installed and
 # purged there; as root. CI runs it beside make test, which does not run it.
-minimal-debian-check:
-	$(call install_missing,$(CHECK_PACKAGES))
+minimal-debian-check: deps-check
 	tools/minimal_debian_check.sh
+deps-check:
+	$(call install_missing,$(CHECK_PACKAGES))
 
 # The libFuzzer targets, built by clang with ASan and UBSan, each run for
 # FUZZ_SECONDS on its corpus: the found inputs go to $(BUILD_FUZZ)/corpus, the
