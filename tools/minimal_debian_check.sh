@@ -28,7 +28,10 @@ suite=bookworm
 cache=${PISKO_CHECK_CACHE:-/var/cache/pisko-minimal-debian}
 started=$SECONDS
 
-say() { printf 'minimal Debian: %s (%d s)\n' "$*" $((SECONDS - started)); }
+# What the check says goes to its own output, also from a trap that runs while
+# a step's output goes to that step's log.
+exec 3>&1
+say() { printf 'minimal Debian: %s (%d s)\n' "$*" $((SECONDS - started)) >&3; }
 fail() {
     say "FAILED: $*"
     exit 1
@@ -124,7 +127,7 @@ trap 'say "stopped by SIGTERM"; exit 143' TERM
 # signal reaches the traps at once.
 in_chroot() {
     env -i HOME=/root TERM="${TERM:-xterm}" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        chroot "$root" /bin/sh -c "cd /root/pisko && $1" &
+        chroot "$root" /bin/sh -c "cd /root/pisko && $1" 3>&- &
     wait $!
 }
 
