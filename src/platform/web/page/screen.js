@@ -27,12 +27,19 @@ function pageScreen(p, params) {
   p.keysBox = null;  // the on-screen keys, which the screen makes room for
 
   // Where the keys go (under the screen or beside it) and how much room
-  // they take there, in CSS pixels.
+  // they take there, in CSS pixels. Their grid's rows (under) and columns
+  // (beside) are of fixed sizes, so each place is measured once: moving
+  // them to measure would lay the page out anew at every fit.
+  var keysSize = {};
   function keysRoom(place) {
     if (!p.keysBox || p.keysBox.hidden) return { w: 0, h: 0 };
-    stage.dataset.keys = place;
-    var r = p.keysBox.getBoundingClientRect(), gap = 6;
-    return place === 'under' ? { w: 0, h: r.height + gap } : { w: r.width + gap, h: 0 };
+    if (!keysSize[place]) {
+      stage.dataset.keys = place;
+      var r = p.keysBox.getBoundingClientRect();
+      keysSize[place] = { w: r.width, h: r.height };
+    }
+    var size = keysSize[place], gap = 6;
+    return place === 'under' ? { w: 0, h: size.h + gap } : { w: size.w + gap, h: 0 };
   }
 
   // The room the page has now: the visual viewport where the browser tells
