@@ -14,6 +14,10 @@ function pageStorage(p) {
   var LONGEST_NAME = 14;
 
   var db = null, connecting = null;
+  var made = false;  // this page has just made the database: nothing is in it yet
+  // Whether another tab may have stored a file since the memory was last
+  // brought up to date (the channel tells; without one, always).
+  var othersStored = true;
   var known = new Map();    // path -> stamp of the version the memory holds
   var folders = new Set();  // records of folders, which earlier builds kept too
   var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('pisko-files') : null;
@@ -26,7 +30,8 @@ function pageStorage(p) {
     if (!connecting) {
       connecting = new Promise(function (ok, fail) {
         var r = indexedDB.open(DATABASE, VERSION);
-        r.onupgradeneeded = function () {
+        r.onupgradeneeded = function (e) {
+          made = e.oldVersion === 0;
           if (!r.result.objectStoreNames.contains(STORE))
             r.result.createObjectStore(STORE).createIndex('timestamp', 'timestamp', { unique: false });
         };
@@ -65,21 +70,29 @@ function pageStorage(p) {
   // What the storage holds, as one snapshot: every record's stamp, and the
   // records whose stamp is not the one the memory holds.
   function read() {
-    return inStore('readonly', function (store, out) {
-      out.stamps = new Map();
-      out.records = new Map();
-      store.index('timestamp').openKeyCursor().onsuccess = function (e) {
-        var c = e.target.result;
-        if (c) {
-          out.stamps.set(c.primaryKey, +c.key);
-          c.continue();
-          return;
-        }
-        out.stamps.forEach(function (stamp, path) {
-          if (known.get(path) === stamp) return;
-          store.get(path).onsuccess = function (g) { out.records.set(path, g.target.result); };
-        });
-      };
+    othersStored = false;
+    return connect().then(function () {
+      if (made) {
+        // The database made just now: its empty snapshot needs no reading.
+        made = false;
+        return { stamps: new Map(), records: new Map() };
+      }
+      return inStore('readonly', function (store, out) {
+        out.stamps = new Map();
+        out.records = new Map();
+        store.index('timestamp').openKeyCursor().onsuccess = function (e) {
+          var c = e.target.result;
+          if (c) {
+            out.stamps.set(c.primaryKey, +c.key);
+            c.continue();
+            return;
+          }
+          out.stamps.forEach(function (stamp, path) {
+            if (known.get(path) === stamp) return;
+            store.get(path).onsuccess = function (g) { out.records.set(path, g.target.result); };
+          });
+        };
+      });
     });
   }
 
@@ -183,6 +196,10 @@ function pageStorage(p) {
 
   p.refreshStorage = function (done) {
     if (!p.stored) return done();
+    // Before its first frame the program reads what the storage has just
+    // given it, or what it has just stored itself: unless another tab has
+    // stored since, there is nothing new.
+    if (p.firstFrameMs < 0 && channel && !othersStored) return done();
     read().then(apply, function () {}).then(function () { done(); });
   };
 
@@ -242,8 +259,15 @@ function pageStorage(p) {
       if (paths.indexOf(chosen) >= 0) stored.value = chosen;
     }, function () {});
   }
-  if (channel) channel.onmessage = listFiles;
-  window.addEventListener('pageshow', function (e) { if (e.persisted) listFiles(); });
+  if (channel) channel.onmessage = function () {
+    othersStored = true;
+    listFiles();
+  };
+  window.addEventListener('pageshow', function (e) {
+    if (!e.persisted) return;
+    othersStored = true;
+    listFiles();
+  });
 
   // Taken out as the storage holds it.
   document.getElementById('take').addEventListener('click', function () {
