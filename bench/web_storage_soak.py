@@ -62,8 +62,9 @@ class Soak:
 
     def memory(self):
         """The program's folder as this tab's memory holds it (messages only)."""
-        return {"/pisko/" + n: bytes(self.browser.js("return Array.from(FS.readFile(arguments[0]))", "/pisko/" + n))
-                for n in self.browser.js("return FS.readdir('/pisko')") if n.endswith(".msg")}
+        return {"/pisko/" + n: bytes(self.browser.js("return Array.from(Module.pisko.drive.read(arguments[0]))",
+                                                  "/pisko/" + n))
+                for n in self.browser.js("return Module.pisko.drive.names('/pisko')") if n.endswith(".msg")}
 
     def check(self, step, what, got, wanted):
         if got != wanted:

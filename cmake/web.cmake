@@ -18,10 +18,10 @@ target_link_options(pisko_base PUBLIC -fexceptions)
 
 file(GLOB PISKO_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 list(FILTER PISKO_WEB_SOURCES EXCLUDE REGEX ".*/page_icon\\.cpp$")
-# The page's files go through the native file layer, on emscripten's file system.
-file(GLOB PISKO_WEB_FILE_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp src/platform/posix_io/*.cpp)
+# The page's files are its own drive in memory (page_drive.cpp), with no file
+# system of emscripten's; the console output is written as on Linux.
 add_library(pisko_web_face OBJECT ${PISKO_WEB_SOURCES} src/main/web_main.cpp src/main/run_program.cpp src/platform/synth/tone_synth.cpp
-  ${PISKO_WEB_FILE_SOURCES} ${PISKO_FONT_CPP})
+  src/platform/posix/posix_devices.cpp ${PISKO_FONT_CPP})
 target_link_libraries(pisko_web_face PUBLIC pisko_core pisko_text_mode)
 target_compile_definitions(pisko_web_face PRIVATE PISKO_VERSION="${PISKO_VERSION}")
 pisko_set_options(pisko_web_face)
@@ -30,8 +30,9 @@ set(PISKO_JS_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/pisko_library.js)
 set(PISKO_WEB_LINK
   -O2 -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['pisko_js_wait','pisko_js_sleep','pisko_js_open_storage','pisko_js_store_file','pisko_js_refresh_storage']"
-  -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=['_main','_pisko_web_key','_pisko_web_pointer','_pisko_web_work_unsaved','_malloc']" "-sEXPORTED_RUNTIME_METHODS=['FS','stringToUTF8']"
+  -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=0
+  "-sEXPORTED_FUNCTIONS=['_main','_pisko_web_key','_pisko_web_pointer','_pisko_web_work_unsaved','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['stringToUTF8','lengthBytesUTF8','UTF8ToString']"
   --js-library ${PISKO_JS_LIBRARY})
 
 foreach(variant pisko pisko_single)

@@ -40,8 +40,9 @@ def main():
         # A unit of 40 ms keeps the hangman word short.
         browser.open(site.url)
         browser.wait_for("Module.pisko.stored")
-        browser.js("FS.writeFile('/pisko/pisko.cfg', '[Pisko ver. 1.0T]\\nFq(Hz)=800\\nsgnl(delay)=40');"
-                   "Module.pisko.storeFile('/pisko/pisko.cfg',"
+        browser.js("const cfg = new TextEncoder().encode('[Pisko ver. 1.0T]\\nFq(Hz)=800\\nsgnl(delay)=40');"
+                   "Module.pisko.drive.put('/pisko/pisko.cfg', cfg, 0o100666);"
+                   "Module.pisko.storeFile('/pisko/pisko.cfg', cfg, 0o100666,"
                    " function () { document.documentElement.dataset.saved = 'yes'; });")
         browser.wait_for("document.documentElement.dataset.saved === 'yes'")
         for name, steps, sounds in PICTURES:

@@ -2,13 +2,15 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main/run_program.h"
 #include "platform/posix/posix_devices.h"
-#include "platform/posix/posix_files.h"
 #include "platform/text_mode/face_script.h"
 #include "platform/web/embedded_font.h"
+#include "platform/web/page_drive.h"
+#include "platform/web/page_storage.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_input.h"
 #include "platform/web/web_js.h"
@@ -20,7 +22,44 @@ namespace {
 // The running program, for the page's question below; the page can ask only
 // through a plain function.
 const pisko::Context* running = nullptr;
+
+// The program's drive, which the page's storage fills and reads through the
+// functions below. It outlives the program: files the browser does not keep
+// can still be taken out once Pisko has ended.
+pisko::PageDrive& page_drive() {
+    static pisko::PageDrive drive;
+    return drive;
+}
 }  // namespace
+
+// What the storage keeps, put into the drive (bytes, size and mode as kept);
+// 0 once it is there.
+extern "C" EMSCRIPTEN_KEEPALIVE int pisko_web_put_file(const char* path, const char* bytes, int size, unsigned mode) {
+    return page_drive().put_file(path, std::string_view(bytes, static_cast<std::size_t>(size)), mode) ? 0 : 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int pisko_web_put_folder(const char* path) {
+    return page_drive().put_folder(path) ? 0 : 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void pisko_web_remove_file(const char* path) { page_drive().remove_file(path); }
+
+// The bytes of the file at path, and their number in *size; null where no
+// file is there.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pisko_web_file(const char* path, int* size) {
+    const pisko::PageDrive::Entry* e = page_drive().find(path);
+    if (e == nullptr || e->folder) return nullptr;
+    *size = static_cast<int>(e->contents.size());
+    return e->contents.data();
+}
+
+// The names in the folder at path, each followed by a line break.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pisko_web_folder(const char* path) {
+    static std::string listed;
+    listed.clear();
+    for (const std::string& name : page_drive().names(path)) (listed += name) += '\n';
+    return listed.c_str();
+}
 
 // Asked by the page when its tab is about to close or reload: 1 while that
 // would lose work the user has not saved, so the browser asks first.
@@ -51,18 +90,17 @@ int main() {
         steps.emplace();
     }
 
-    // The program's folder is kept in the browser; where the browser keeps
-    // nothing (a private window), the files last as long as the page.
-    constexpr const char* kHome = "/pisko";
-    if (pisko_js_open_storage(kHome) != 0) err.write("pisko: preglednik ne cuva datoteke ove stranice\n");
-    if (chdir(kHome) != 0) err.write("pisko: nema mape za datoteke\n");
-
     WebScreen screen(glyphs);
     WebInput input(std::move(*steps));
     WebSpeaker speaker;
-    PosixFiles posix_files;
-    WebFiles files(posix_files);
     CRandom random;
+
+    // The program's folder is kept in the browser; where the browser keeps
+    // nothing (a private window), the files last as long as the page.
+    constexpr const char* kHome = "/pisko";
+    PageStorage storage;
+    if (!storage.open(kHome)) err.write("pisko: preglednik ne cuva datoteke ove stranice\n");
+    WebFiles files(page_drive(), storage, kHome);
 
     const Devices devices{input, screen, speaker, files, out, err, random};
     return run_program(

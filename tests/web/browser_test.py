@@ -102,7 +102,7 @@ class BrowserFace(h.PageTest):
         self.browser.wait_for("document.documentElement.dataset.left === 'yes'")
         self.browser.open(self.site.url)
         self.browser.wait_for("Module.pisko.stored")
-        cfg = self.browser.js("return FS.readFile('/pisko/pisko.cfg', {encoding: 'utf8'})")
+        cfg = bytes(self.browser.js("return Array.from(Module.pisko.drive.read('/pisko/pisko.cfg'))")).decode()
         self.assertIn("Fq(Hz)=600", cfg)
         # The program took it: the parameters need no saving when left.
         self.browser.open(self.site.url + "#keys=alt+k%20d")
@@ -139,7 +139,7 @@ class BrowserFace(h.PageTest):
         self.browser.wait_for("Array.from(document.getElementById('stored').options).some(o => o.text === 'vjezba.txt')")
         self.browser.open(self.site.url)
         self.browser.wait_for("Module.pisko.stored")
-        kept = self.browser.js("return Array.from(FS.readFile('/pisko/vjezba.txt'))")
+        kept = self.browser.js("return Array.from(Module.pisko.drive.read('/pisko/vjezba.txt'))")
         self.assertEqual(bytes(kept), b"PARIS\r\n")
 
     def test_the_page_loads_and_runs_without_the_server_once_loaded(self):

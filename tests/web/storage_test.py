@@ -67,7 +67,7 @@ class Storage(h.PageTest):
 
     def in_memory(self, path):
         """The file as the program's memory holds it, or None."""
-        data = self.browser.js("try { return Array.from(FS.readFile(arguments[0])); } catch (e) { return null; }", path)
+        data = self.browser.js("const d = Module.pisko.drive.read(arguments[0]); return d && Array.from(d);", path)
         return None if data is None else bytes(data)
 
     def until(self, what, check, seconds=60):
@@ -114,8 +114,8 @@ class Storage(h.PageTest):
         for tab in (first, second):
             b.to_tab(tab)
             self.start()
-            self.assertEqual(sorted(b.js("return FS.readdir('/pisko')")),
-                             [".", "..", "drugi.msg", "isti.msg", "kopija.msg", "pisko.cfg", "prvi.msg"])
+            self.assertEqual(sorted(b.js("return Module.pisko.drive.names('/pisko')")),
+                             ["drugi.msg", "isti.msg", "kopija.msg", "pisko.cfg", "prvi.msg"])
 
     def test_a_refused_save_leaves_the_storage_and_the_memory_as_they_were(self):
         b = self.browser
@@ -142,9 +142,9 @@ class Storage(h.PageTest):
     def test_a_save_anywhere_on_the_drive_is_kept(self):
         b = self.browser
         self.start()
-        # The program's folder is \pisko; \dev is the page's own, not the
-        # drive's: the open error, and nothing written. The saves after it
-        # show that its keys were taken.
+        # The program's folder is \pisko; there is no \dev on the drive
+        # (as there was on emscripten's): the open error, and nothing written.
+        # The saves after it show that its keys were taken.
         b.keys(*save_keys("dev", "c:\\dev\\x.msg"), "enter", "enter", "escape")
         for name, path, text in (("c:\\abs.msg", "/abs.msg", "abs"), ("..\\up.msg", "/up.msg", "up")):
             b.keys(*save_keys(text, name), "escape")

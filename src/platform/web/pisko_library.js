@@ -108,8 +108,8 @@ mergeInto(LibraryManager.library, {
     Module.pisko.shot(UTF8ToString(name));
   },
 
-  // Opens the browser's storage and brings every kept file into memory;
-  // path is the program's folder. 0 when the storage is there, else the
+  // Opens the browser's storage and brings every kept file into the
+  // program's drive; path is the program's folder. 0 when the storage is there, else the
   // files live only as long as the page.
   pisko_js_open_storage: function (path) {
     var dir = UTF8ToString(path);
@@ -119,13 +119,13 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Stores the file at path (absolute) as the memory holds it now, and
+  // Stores the file at path (absolute), size bytes with its mode bits, and
   // nothing else; 0 once it is in the storage.
-  pisko_js_store_file: function (path) {
-    var file = UTF8ToString(path);
+  pisko_js_store_file: function (path, bytes, size, mode) {
     return Asyncify.handleSleep(function (wakeUp) {
       Module.pisko.pausing();
-      Module.pisko.storeFile(file, function (ok) { wakeUp(ok ? 0 : 1); });
+      Module.pisko.storeFile(UTF8ToString(path), HEAPU8.slice(bytes, bytes + size), mode >>> 0,
+                             function (ok) { wakeUp(ok ? 0 : 1); });
     });
   },
 

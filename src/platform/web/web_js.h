@@ -17,8 +17,10 @@ void pisko_js_audio_play(const std::int16_t* samples, int count, double start_fr
 int pisko_js_script(char* buf, int size);
 void pisko_js_script_done();
 void pisko_js_shot(const char* name);
-int pisko_js_open_storage(const char* path);
-int pisko_js_store_file(const char* path);  // absolute; 0 once it is stored
+// The storage's files come into the drive through the page's exports (web_main.cpp).
+int pisko_js_open_storage(const char* home);
+// path absolute; 0 once the file is stored.
+int pisko_js_store_file(const char* path, const char* bytes, int size, unsigned mode);
 void pisko_js_refresh_storage();
 void pisko_js_leave(const char* farewell, int status);
 }

@@ -1,9 +1,10 @@
 // The stored files: every file on the program's drive kept in the browser's
 // IndexedDB, one record a file, so that a save changes its own file and
 // nothing else, and every tab of the site shares them. The program works on
-// a copy in memory (emscripten's file system), brought up to date from the
-// records whenever it lists a folder or opens a file. On the page: the list
-// of kept files, taken out as downloads, and files brought in from the disk.
+// its drive in its memory (web_main.cpp's exports), brought up to date from
+// the records whenever it lists a folder or opens a file. On the page: the
+// list of kept files, taken out as downloads, and files brought in from the
+// disk.
 'use strict';
 function pageStorage(p) {
   // The layout emscripten's IDBFS gave the records (its database, store and
@@ -96,35 +97,64 @@ function pageStorage(p) {
     });
   }
 
-  // Makes the memory hold what the snapshot holds.
+  // The program's drive, in its memory.
+  function inMemory(text, use) {
+    var size = lengthBytesUTF8(text) + 1, at = Module._malloc(size);
+    stringToUTF8(text, at, size);
+    try {
+      return use(at);
+    } finally {
+      Module._free(at);
+    }
+  }
+  var drive = {
+    put: function (path, bytes, mode) {
+      var at = Module._malloc(bytes.length || 1);
+      HEAPU8.set(bytes, at);
+      try {
+        return inMemory(path, function (where) {
+          return Module._pisko_web_put_file(where, at, bytes.length, mode);
+        }) === 0;
+      } finally {
+        Module._free(at);
+      }
+    },
+    folder: function (path) { inMemory(path, Module._pisko_web_put_folder); },
+    remove: function (path) { inMemory(path, Module._pisko_web_remove_file); },
+    // A copy of the file's bytes, or null.
+    read: function (path) {
+      var size = Module._malloc(4);
+      try {
+        var at = inMemory(path, function (where) { return Module._pisko_web_file(where, size); });
+        return at ? HEAPU8.slice(at, at + HEAP32[size >> 2]) : null;
+      } finally {
+        Module._free(size);
+      }
+    },
+    names: function (path) {
+      return inMemory(path, function (where) { return UTF8ToString(Module._pisko_web_folder(where)); })
+          .split('\n').filter(Boolean);
+    },
+  };
+  p.drive = drive;
+
+  // Makes the drive hold what the snapshot holds.
   function apply(state) {
     known.forEach(function (stamp, path) {
       if (state.stamps.has(path)) return;
       known.delete(path);
       folders.delete(path);
-      try { FS.unlink(path); } catch (e) {}
+      drive.remove(path);
     });
     state.records.forEach(function (record, path) {
       if (!record) return;
       known.set(path, +record.timestamp);
-      try {
-        if ((record.mode & KIND) !== FILE) {
-          folders.add(path);
-          makeFolders(path);
-          return;
-        }
-        makeFolders(path.slice(0, path.lastIndexOf('/')));
-        FS.writeFile(path, record.contents);
-      } catch (e) {}
-    });
-  }
-
-  function makeFolders(path) {
-    var at = '';
-    path.split('/').forEach(function (part) {
-      if (!part) return;
-      at += '/' + part;
-      try { FS.mkdir(at); } catch (e) {}  // there already
+      if ((record.mode & KIND) !== FILE) {
+        folders.add(path);
+        drive.folder(path);
+      } else {
+        drive.put(path, record.contents, record.mode);
+      }
     });
   }
 
@@ -151,10 +181,6 @@ function pageStorage(p) {
 
   p.openStorage = function (home, done) {
     p.home = home;
-    // emscripten's empty folders for other programs' use: the drive shows
-    // the program's folder and what the user saved.
-    ['/home/web_user', '/home', '/tmp'].forEach(function (d) { try { FS.rmdir(d); } catch (e) {} });
-    makeFolders(home);
     first.then(function (state) {
       apply(state);
       ready(true);
@@ -168,14 +194,8 @@ function pageStorage(p) {
     }
   };
 
-  p.storeFile = function (path, done) {
-    var contents, mode;
-    try {
-      contents = FS.readFile(path);
-      mode = FS.stat(path).mode;
-    } catch (e) {
-      return done(false);
-    }
+  // Stores the file at path with its bytes and mode bits.
+  p.storeFile = function (path, contents, mode, done) {
     if (!p.stored) {
       known.set(path, 0);
       listFiles();
@@ -273,7 +293,7 @@ function pageStorage(p) {
   document.getElementById('take').addEventListener('click', function () {
     var path = stored.value;
     if (!path) return;
-    var reading = !p.stored ? Promise.resolve(FS.readFile(path)) : inStore('readonly', function (store, out) {
+    var reading = !p.stored ? Promise.resolve(drive.read(path)) : inStore('readonly', function (store, out) {
       store.get(path).onsuccess = function (e) { out.record = e.target.result; };
     }).then(function (out) { return out.record && out.record.contents; });
     reading.then(function (bytes) {
@@ -326,7 +346,7 @@ function pageStorage(p) {
         var bytes = new Uint8Array(got[0]);
         if (got[1] && !confirm('Datoteka ' + name + ' vec postoji. Zamijeniti je?')) return;
         if (!p.stored) {
-          FS.writeFile(path, bytes);
+          drive.put(path, bytes, NEW_FILE);
           known.set(path, 0);
           listFiles();
           return say(fileNote, told);
