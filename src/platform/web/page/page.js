@@ -73,6 +73,7 @@ var Module = (function () {
   // refused says so and names the page that opens alone.
   function cannotLoad() {
     canvas.hidden = true;
+    document.documentElement.classList.add('drawn');
     document.getElementById('files').hidden = true;
     var hint = document.getElementById('hint');
     var link = document.createElement('a');

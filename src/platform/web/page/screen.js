@@ -125,6 +125,7 @@ function pageScreen(p, params) {
     if (p.record) p.draws.push(p.lastDrawAt);
     if (p.firstFrameMs < 0 && w === 640 && h === 400) {
       p.firstFrameMs = p.lastDrawAt;
+      document.documentElement.classList.add('drawn');
       if (p.firstFrameShown) p.firstFrameShown();
     }
   };
