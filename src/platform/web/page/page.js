@@ -116,7 +116,7 @@ var Module = (function () {
   }
   // Registered once the program has shown its first frame: on a first
   // visit the worker fetches the whole build, which would hold that back.
-  if (workers) p.firstFrameShown = function () {
+  if (workers) p.whenDrawn(function () {
     workers.register('sw.js').then(function (registration) {
       registration.addEventListener('updatefound', function () {
         var installing = registration.installing;
@@ -130,7 +130,7 @@ var Module = (function () {
       // the question fails, and the build at hand goes on).
       registration.update().catch(function () {});
     }, function () {});
-  };
+  });
   if (workers) workers.addEventListener('controllerchange', function () { if (taking) location.reload(); });
   return {
     pisko: p,

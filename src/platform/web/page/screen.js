@@ -24,6 +24,13 @@ function pageScreen(p, params) {
   var blownZoom = 1;
 
   p.frame = frame;
+  // What waits until the program's first frame is drawn, so as not to hold
+  // it back; run in a task of its own after the one that drew it.
+  var waiting = [];
+  p.whenDrawn = function (job) {
+    if (p.firstFrameMs >= 0) job();
+    else waiting.push(job);
+  };
   p.keysBox = null;  // the on-screen keys, which the screen makes room for
 
   // Where the keys go (under the screen or beside it) and how much room
@@ -126,7 +133,7 @@ function pageScreen(p, params) {
     if (p.firstFrameMs < 0 && w === 640 && h === 400) {
       p.firstFrameMs = p.lastDrawAt;
       document.documentElement.classList.add('drawn');
-      if (p.firstFrameShown) p.firstFrameShown();
+      setTimeout(function () { waiting.splice(0).forEach(function (job) { job(); }); }, 0);
     }
   };
 

@@ -260,7 +260,18 @@ function pageStorage(p) {
     return inHome(path) ? path.slice(p.home.length + 1) : path.replace(/\//g, '\\');
   }
 
+  // Before the program's first frame the list waits for it: its reading of
+  // the storage would stand before the program's own.
+  var listWaits = false;
   function listFiles() {
+    if (p.firstFrameMs < 0) {
+      if (!listWaits) p.whenDrawn(function () {
+        listWaits = false;
+        listFiles();
+      });
+      listWaits = true;
+      return;
+    }
     var listing = !p.stored ? Promise.resolve(Array.from(known.keys())) : inStore('readonly', function (store, out) {
       store.getAllKeys().onsuccess = function (e) { out.paths = e.target.result; };
     }).then(function (out) { return out.paths; });
