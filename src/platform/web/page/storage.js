@@ -54,13 +54,13 @@ function pageStorage(p) {
   }
 
   // Runs work(store, out) in one transaction; resolves with out once the
-  // transaction has committed (durably, where the browser can tell), rejects
-  // when it was refused: then none of it happened.
-  function inStore(mode, work) {
+  // transaction has committed (durably, where the browser can tell, unless
+  // relaxed), rejects when it was refused: then none of it happened.
+  function inStore(mode, work, relaxed) {
     return connect().then(function (d) {
       return new Promise(function (ok, fail) {
         var out = {};
-        var t = d.transaction(STORE, mode, { durability: 'strict' });
+        var t = d.transaction(STORE, mode, { durability: relaxed ? 'relaxed' : 'strict' });
         t.oncomplete = function () { ok(out); };
         t.onabort = function () { fail(t.error); };
         work(t.objectStore(STORE), out);
@@ -161,6 +161,10 @@ function pageStorage(p) {
   // Stores a file by itself. Each version's stamp is later than the one it
   // replaces, so every tab tells them apart; of two tabs' saves of one file
   // the later transaction wins, whole.
+  // Before its first frame the program stores only the pisko.cfg it writes
+  // where there is none it can use: committed, it is in the storage for
+  // every tab, and should the machine go down before the disk has it, the
+  // next start writes the same again. That store waits for no disk.
   function put(path, contents, mode) {
     return inStore('readwrite', function (store, out) {
       store.get(path).onsuccess = function (e) {
@@ -168,7 +172,7 @@ function pageStorage(p) {
         out.stamp = Math.max(Date.now(), old ? +old.timestamp + 1 : 0);
         store.put({ timestamp: new Date(out.stamp), mode: mode, contents: contents }, path);
       };
-    }).then(function (out) {
+    }, p.firstFrameMs < 0).then(function (out) {
       if (channel) channel.postMessage('stored');
       listFiles();
       return out.stamp;
