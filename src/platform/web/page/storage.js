@@ -1,5 +1,6 @@
 // The stored files: every file on the program's drive kept in the browser's
-// IndexedDB, one record a file, so that a save changes its own file and
+// IndexedDB (storage_db.js, which opens and reads it from the page's first
+// moment), one record a file, so that a save changes its own file and
 // nothing else, and every tab of the site shares them. The program works on
 // its drive in its memory (web_main.cpp's exports), brought up to date from
 // the records whenever it lists a folder or opens a file. On the page: the
@@ -7,95 +8,18 @@
 // disk.
 'use strict';
 function pageStorage(p) {
-  // The layout emscripten's IDBFS gave the records (its database, store and
-  // index, a record a path), so the files that earlier builds kept are found.
-  var DATABASE = '/pisko', STORE = 'FILE_DATA', VERSION = 21;
   var KIND = 0o170000, FILE = 0o100000, NEW_FILE = 0o100666;
   // What the file browser's name entry can type, and how much of it.
   var LONGEST_NAME = 14;
 
-  var db = null, connecting = null;
-  var made = false;  // this page has just made the database: nothing is in it yet
-  // Whether another tab may have stored a file since the memory was last
-  // brought up to date (the channel tells; without one, always).
-  var othersStored = true;
+  var database = pageDatabase, inStore = database.inStore;
   var known = new Map();    // path -> stamp of the version the memory holds
   var folders = new Set();  // records of folders, which earlier builds kept too
-  var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('pisko-files') : null;
   var keptNote = document.getElementById('kept-note');
   var fileNote = document.getElementById('file-note');
   var stored = document.getElementById('stored');
 
-  function connect() {
-    if (db) return Promise.resolve(db);
-    if (!connecting) {
-      connecting = new Promise(function (ok, fail) {
-        var r = indexedDB.open(DATABASE, VERSION);
-        r.onupgradeneeded = function (e) {
-          made = e.oldVersion === 0;
-          if (!r.result.objectStoreNames.contains(STORE))
-            r.result.createObjectStore(STORE).createIndex('timestamp', 'timestamp', { unique: false });
-        };
-        r.onsuccess = function () {
-          var d = r.result;
-          // Let go when another build needs the database or the user clears
-          // the site's data; the next use opens it again.
-          d.onversionchange = function () { d.close(); if (db === d) db = null; };
-          d.onclose = function () { if (db === d) db = null; };
-          db = d;
-          ok(d);
-        };
-        r.onerror = function () { fail(r.error); };
-      });
-      connecting.then(done, done);
-    }
-    function done() { connecting = null; }
-    return connecting;
-  }
-
-  // Runs work(store, out) in one transaction; resolves with out once the
-  // transaction has committed (durably, where the browser can tell, unless
-  // relaxed), rejects when it was refused: then none of it happened.
-  function inStore(mode, work, relaxed) {
-    return connect().then(function (d) {
-      return new Promise(function (ok, fail) {
-        var out = {};
-        var t = d.transaction(STORE, mode, { durability: relaxed ? 'relaxed' : 'strict' });
-        t.oncomplete = function () { ok(out); };
-        t.onabort = function () { fail(t.error); };
-        work(t.objectStore(STORE), out);
-      });
-    });
-  }
-
-  // What the storage holds, as one snapshot: every record's stamp, and the
-  // records whose stamp is not the one the memory holds.
-  function read() {
-    othersStored = false;
-    return connect().then(function () {
-      if (made) {
-        // The database made just now: its empty snapshot needs no reading.
-        made = false;
-        return { stamps: new Map(), records: new Map() };
-      }
-      return inStore('readonly', function (store, out) {
-        out.stamps = new Map();
-        out.records = new Map();
-        store.index('timestamp').openKeyCursor().onsuccess = function (e) {
-          var c = e.target.result;
-          if (c) {
-            out.stamps.set(c.primaryKey, +c.key);
-            c.continue();
-            return;
-          }
-          out.stamps.forEach(function (stamp, path) {
-            if (known.get(path) === stamp) return;
-            store.get(path).onsuccess = function (g) { out.records.set(path, g.target.result); };
-          });
-        };
-      });
-    });
-  }
+  function read() { return database.snapshot(known); }
 
   // The program's drive, in its memory.
   function inMemory(text, use) {
@@ -173,19 +97,15 @@ function pageStorage(p) {
         store.put({ timestamp: new Date(out.stamp), mode: mode, contents: contents }, path);
       };
     }, p.firstFrameMs < 0).then(function (out) {
-      if (channel) channel.postMessage('stored');
+      database.tell();
       listFiles();
       return out.stamp;
     });
   }
 
-  // Started at once, while the program loads: the storage read as it is.
-  var first = typeof indexedDB === 'undefined' ? Promise.reject(new Error('no IndexedDB')) : read();
-  first.catch(function () {});
-
   p.openStorage = function (home, done) {
     p.home = home;
-    first.then(function (state) {
+    database.first.then(function (state) {
       apply(state);
       ready(true);
     }, function () { ready(false); });
@@ -223,7 +143,7 @@ function pageStorage(p) {
     // Before its first frame the program reads what the storage has just
     // given it, or what it has just stored itself: unless another tab has
     // stored since, there is nothing new.
-    if (p.firstFrameMs < 0 && channel && !othersStored) return done();
+    if (p.firstFrameMs < 0 && !database.othersStored()) return done();
     read().then(apply, function () {}).then(function () { done(); });
   };
 
@@ -294,13 +214,10 @@ function pageStorage(p) {
       if (paths.indexOf(chosen) >= 0) stored.value = chosen;
     }, function () {});
   }
-  if (channel) channel.onmessage = function () {
-    othersStored = true;
-    listFiles();
-  };
+  database.whenTold(listFiles);
   window.addEventListener('pageshow', function (e) {
     if (!e.persisted) return;
-    othersStored = true;
+    database.storedElsewhere();
     listFiles();
   });
 
