@@ -2,14 +2,14 @@
 // the browser's storage. The program calls these through web_js.h; the page
 // (input.js) hands it keys and the pointer through its exports.
 mergeInto(LibraryManager.library, {
-  // Copies a changed rectangle of the 640 x 400 frame (R, G, B, A bytes, as
-  // the canvas takes them) to the screen canvas.
+  // A changed rectangle of the 640 x 400 frame (R, G, B, A bytes, as the
+  // canvas takes them), for the screen canvas.
   pisko_js_draw: function (pixels, x, y, w, h) {
-    var p = Module.pisko;
-    var width = p.frame.canvas.width, height = p.frame.canvas.height;
-    var frame = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
-    p.frame.putImageData(frame, 0, 0, x, y, w, h);
-    p.show(x, y, w, h);
+    Module.pisko.draw(HEAPU8, pixels, x, y, w, h);
+  },
+
+  pisko_js_show_when_heard: function (seconds) {
+    Module.pisko.showWhenHeard(seconds);
   },
 
   pisko_js_pointer_shown: function (shown) {
@@ -74,22 +74,6 @@ mergeInto(LibraryManager.library, {
     return a.currentTime;
   },
 
-  // The time of the audio clock that is heard now: behind the clock by what
-  // the output takes to reach the speakers, by the output's own timestamp.
-  pisko_js_audio_heard_time: function () {
-    var a = Module.pisko.audio;
-    if (!a || a.state !== 'running') return -1;
-    if (!a.getOutputTimestamp) return a.currentTime - (a.outputLatency || 0);
-    var t = a.getOutputTimestamp();
-    if (!t.contextTime) return a.currentTime - (a.outputLatency || 0);
-    // The time heard at the stamp, moved on to now; WebKitGTK stamps on
-    // another clock than the page's (a second and more off), and then the
-    // stamp's time alone is the nearest.
-    var since = (performance.now() - t.performanceTime) / 1000;
-    if (!(since >= 0 && since < 0.5)) since = 0;
-    return t.contextTime + since;
-  },
-
   // Plays count 16-bit samples from frame start on, at the program's rate.
   pisko_js_audio_play: function (samples, count, start) {
     Module.pisko.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count), start);
@@ -100,12 +84,15 @@ mergeInto(LibraryManager.library, {
     return stringToUTF8(Module.pisko.script || '', buf, size);
   },
 
+  // The script's end and its pictures come once what it drew is shown.
   pisko_js_script_done: function () {
-    Module.pisko.scriptDone();
+    var p = Module.pisko;
+    p.whenShown(function () { p.scriptDone(); });
   },
 
   pisko_js_shot: function (name) {
-    Module.pisko.shot(UTF8ToString(name));
+    var p = Module.pisko, shot = UTF8ToString(name);
+    p.whenShown(function () { p.shot(shot); });
   },
 
   // Opens the browser's storage and brings every kept file into the
@@ -138,6 +125,7 @@ mergeInto(LibraryManager.library, {
   },
 
   pisko_js_leave: function (farewell, status) {
-    Module.pisko.leave(UTF8ToString(farewell), status);
+    var p = Module.pisko, words = UTF8ToString(farewell);
+    p.whenShown(function () { p.leave(words, status); });
   },
 });

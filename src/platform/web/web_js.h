@@ -11,7 +11,9 @@ void pisko_js_row(int row, const char* text);  // a row's text changed (UTF-8)
 int pisko_js_wait(int ms);
 int pisko_js_sleep(int ms);
 double pisko_js_audio_time();        // seconds; < 0 while there is no sound
-double pisko_js_audio_heard_time();  // seconds; < 0 while there is no sound
+// What the program draws from now on is shown when the speakers play this
+// time of the audio clock (seconds).
+void pisko_js_show_when_heard(double seconds);
 double pisko_js_late_time();         // seconds
 void pisko_js_audio_play(const std::int16_t* samples, int count, double start_frame);
 int pisko_js_script(char* buf, int size);

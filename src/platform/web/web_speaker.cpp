@@ -17,10 +17,6 @@ double audio_frame() {
     const double t = pisko_js_audio_time();
     return t < 0 ? -1 : t * ToneSynth::kSampleRate;
 }
-double heard_frame() {
-    const double t = pisko_js_audio_heard_time();
-    return t < 0 ? -1 : t * ToneSynth::kSampleRate;
-}
 }  // namespace
 
 bool WebSpeaker::play(double now) {
@@ -29,9 +25,13 @@ bool WebSpeaker::play(double now) {
         next_frame_ = -1;
         return false;
     }
-    // A stream that ran dry (the program idled) starts again a little ahead
-    // of the clock, on a whole frame, so every edge keeps its sample.
-    if (next_frame_ < now + 128) next_frame_ = std::ceil(now + kStartFrames + late());
+    // A stream that ran dry starts again ahead of the clock, on a whole
+    // frame, so every edge keeps its sample: after the program idled, far
+    // enough that its next wake comes in time; while it keys (the page woke
+    // it late), at once, so the rhythm shifts by no more than the lateness.
+    if (next_frame_ < now + 128)
+        next_frame_ = std::ceil(now + (keying_ && next_frame_ >= 0 ? kRestartFrames : kStartFrames + late()));
+    keying_ = true;
     first_frame_ = next_frame_;
     if (!samples_.empty())
         pisko_js_audio_play(samples_.data(), static_cast<int>(samples_.size()), next_frame_);
@@ -81,20 +81,16 @@ void WebSpeaker::sleep_until_queued(double queued, double now) {
 
 std::uint16_t WebSpeaker::catch_up(std::uint16_t ms) {
     if (ms == 0 || audio_frame() < 0) return 0;
-    // The wait is played at once, so the stream cannot run dry while the
-    // speakers catch up; the program is then ahead of the sound by that
-    // much, and the next wait's pacing takes it back.
+    // The wait is played at once, and the edge keyed now starts to sound
+    // with the first frame of it: the page shows what the program draws next
+    // when the speakers play that frame. The program goes on ahead of the
+    // sound as in any wait, so the stream stays as full as ever while the
+    // screen waits for its tone.
     const std::uint16_t fed = std::min<std::uint16_t>(ms, 1000);
     if (!render(fed)) return 0;
     clock_deadline_ = -1;
-    // The edge keyed now starts to sound with the first frame of what was
-    // just played: the rest of the way there, until the speakers play it,
-    // is slept, but never so long that the stream would run dry.
-    const double heard = heard_frame(), now = audio_frame();
-    if (heard < 0 || now < 0) return fed;
-    const double left =
-        std::min({first_frame_ - heard, next_frame_ - kMarginFrames - late() - now, kMaxCatchUpFrames});
-    sleep_until_queued(next_frame_ - now - left, now);
+    pisko_js_show_when_heard(first_frame_ / ToneSynth::kSampleRate);
+    sleep_until_queued(kAheadFrames + late(), audio_frame());
     return fed;
 }
 

@@ -11,16 +11,17 @@ namespace pisko {
 // samples played as buffers that each start at their exact frame of the
 // audio clock, one after the other with no gap while the program keys. The
 // audio clock paces the program, which runs at most kAheadFrames ahead of
-// what is heard. Until the browser lets the page sound (the first key or
-// click), the waits are timed by the page's clock and nothing is heard.
+// what is heard; the page holds back a change of the screen until the tone
+// keyed with it is heard. Until the browser lets the page sound (the first
+// key or click), the waits are timed by the page's clock and nothing is heard.
 class WebSpeaker final : public Speaker {
 public:
     static constexpr double kStartFrames = 0.08 * ToneSynth::kSampleRate;  // from the clock to a new stream's first frame
-    static constexpr double kAheadFrames = 0.15 * ToneSynth::kSampleRate;
-    // The most catch_up waits for the output to reach the speakers, and what
-    // it leaves queued when it wakes.
-    static constexpr double kMaxCatchUpFrames = 0.3 * ToneSynth::kSampleRate;
-    static constexpr double kMarginFrames = 0.03 * ToneSynth::kSampleRate;
+    static constexpr double kAheadFrames = 0.25 * ToneSynth::kSampleRate;
+    // From the clock to where a stream that ran dry while the program keyed
+    // goes on: as soon as the browser surely takes it, so the keying loses
+    // no more time than the page was late.
+    static constexpr double kRestartFrames = 0.02 * ToneSynth::kSampleRate;
     // The most the lead and the margin grow by for a browser that wakes the
     // page late (its timers late, its audio clock faster than the page's, a
     // busy start), and how fast what was seen fades, each wake.
@@ -30,9 +31,11 @@ public:
     void tone_on(std::uint16_t frequency_hz) override { synth_.tone_on(frequency_hz); }
     void tone_off() override { synth_.tone_off(); }
     void delay_ms(std::uint16_t ms) override;
-    // Plays the wait (up to a second of it) and returns when the speakers
-    // play the keying of now.
+    // Plays the wait (up to a second of it) at once and has the page show
+    // what is drawn next when the speakers play the keying of now.
     std::uint16_t catch_up(std::uint16_t ms) override;
+    // The program waits for the user: the next tone is a new stream's.
+    void rest() override { keying_ = false; }
     void finish() override;
 
 private:
@@ -57,6 +60,7 @@ private:
     // worst (fading).
     double late_frames_ = 0;
     bool finished_ = false;
+    bool keying_ = false;  // the program has played since it last waited for the user
 };
 
 }  // namespace pisko

@@ -137,6 +137,55 @@ function pageScreen(p, params) {
     }
   };
 
+  // What the program draws is shown when the tone keyed with it is heard:
+  // the program runs ahead of its sound, so a change drawn before its time
+  // waits, copied, in order, with all drawn after it. Should the audio clock
+  // stop (the page hidden), it waits no longer than it meant to, and half a
+  // second more.
+  var showAt = -1, held = [], shownAlready = [], holding = null;
+  p.showWhenHeard = function (seconds) { showAt = seconds; };
+  function heardIn(at) {
+    var heard = p.heardTime();
+    return heard < 0 ? 0 : at - heard;
+  }
+  p.draw = function (heap, pixels, x, y, w, h) {
+    var width = frameCanvas.width;
+    var early = heardIn(showAt);
+    if (!held.length && early <= 0) {
+      var whole = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * frameCanvas.height * 4), width,
+                                frameCanvas.height);
+      frame.putImageData(whole, 0, 0, x, y, w, h);
+      p.show(x, y, w, h);
+      return;
+    }
+    var part = new ImageData(w, h);
+    for (var row = 0; row < h; ++row) {
+      var from = pixels + ((y + row) * width + x) * 4;
+      part.data.set(heap.subarray(from, from + w * 4), row * w * 4);
+    }
+    held.push({ part: part, x: x, y: y, at: showAt, latest: performance.now() + Math.max(early, 0) * 1000 + 500 });
+    if (!holding) showHeld();
+  };
+  function showHeld() {
+    holding = null;
+    while (held.length) {
+      var d = held[0], early = heardIn(d.at), now = performance.now();
+      if (early > 0 && now < d.latest) {
+        holding = setTimeout(showHeld, Math.min(early * 1000, d.latest - now));
+        return;
+      }
+      held.shift();
+      frame.putImageData(d.part, d.x, d.y);
+      p.show(d.x, d.y, d.part.width, d.part.height);
+    }
+    shownAlready.splice(0).forEach(function (f) { f(); });
+  }
+  // Runs f once everything drawn so far is shown.
+  p.whenShown = function (f) {
+    if (held.length) shownAlready.push(f);
+    else f();
+  };
+
   // The frame's pixel under a point of the page, inside the frame.
   p.pixelAt = function (clientX, clientY) {
     var rect = canvas.getBoundingClientRect();

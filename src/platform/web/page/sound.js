@@ -42,6 +42,7 @@ function pageSound(p) {
     if (!asked) {
       asked = true;
       p.audio.addEventListener('statechange', function () {
+        lag = -1;  // a stream started anew may lag otherwise
         if (p.audio.state === 'running') unsayNoSound();
       });
       setTimeout(function () { if (p.audio.state !== 'running') sayNoSound(); }, SOUND_PATIENCE_MS);
@@ -67,6 +68,31 @@ function pageSound(p) {
     resumedAt = -1;
   };
   p.resuming = function () { resumedAt = performance.now(); };
+
+  // The time of the audio clock that is heard now, in seconds, or -1 while
+  // there is no sound: behind the clock by what the output takes to reach
+  // the speakers, by the output's own timestamp. That lag is asked for until
+  // the browser knows it, and then kept while the sound runs: Firefox asks
+  // its sound server for it each time, on the page's thread, and at times
+  // that question never comes back, which hangs the page.
+  var lag = -1;
+  function outputLag(a) {
+    if (!a.getOutputTimestamp) return a.outputLatency || 0;
+    var t = a.getOutputTimestamp();
+    if (!t.contextTime) return -1;
+    // The time heard at the stamp, moved on to now; WebKitGTK stamps on
+    // another clock than the page's (a second and more off), and then the
+    // stamp's time alone is the nearest.
+    var since = (performance.now() - t.performanceTime) / 1000;
+    if (!(since >= 0 && since < 0.5)) since = 0;
+    return Math.max(0, a.currentTime - t.contextTime - since);
+  }
+  p.heardTime = function () {
+    var a = p.audio;
+    if (!a || a.state !== 'running') return -1;
+    if (lag < 0) lag = outputLag(a);
+    return a.currentTime - Math.max(lag, 0);
+  };
 
   p.play = function (samples, start) {
     var a = p.audio;
