@@ -6,16 +6,6 @@
 const readline = require('readline');
 const puppeteer = require('puppeteer-core');
 
-// Key names of page_harness's chords as puppeteer names them.
-const KEYS = {
-  alt: 'Alt', ctrl: 'Control', shift: 'Shift', escape: 'Escape', enter: 'Enter', tab: 'Tab',
-  backspace: 'Backspace', space: ' ', up: 'ArrowUp', down: 'ArrowDown', left: 'ArrowLeft',
-  right: 'ArrowRight', home: 'Home', end: 'End', pageup: 'PageUp', pagedown: 'PageDown',
-  insert: 'Insert', delete: 'Delete',
-};
-for (let n = 1; n <= 10; ++n) KEYS['f' + n] = 'F' + n;
-const keyName = k => (k.length === 1 ? k : KEYS[k.toLowerCase()] || k);
-
 let browser = null, page = null;
 const consoleLines = [], tabs = [];
 
@@ -74,14 +64,12 @@ const requests = {
   },
   js: r => run(r.script, r.args, false),
   js_async: r => run(r.script, r.args, true),
+  // WebDriver's key actions (page_harness.key_actions), all in one command
+  // as the other browsers' drivers take them: typed at the browser's pace,
+  // not at one round trip a key.
   async keys(r) {
-    for (const chord of r.chords) {
-      const parts = chord.length > 1 ? chord.split('+') : [chord];
-      const key = keyName(parts.pop());
-      for (const m of parts) await page.keyboard.down(keyName(m));
-      await page.keyboard.press(key);
-      for (const m of parts.reverse()) await page.keyboard.up(keyName(m));
-    }
+    await page.mainFrame().browsingContext.performActions([{ type: 'key', id: 'keys', actions: r.actions }]);
+    await page.mainFrame().browsingContext.releaseActions();
   },
   async click_at(r) {
     await page.mouse.click(r.x, r.y);

@@ -533,7 +533,7 @@ class Firefox(Browser):
     def keys(self, *chords):
         """Types each chord ("a", "escape", "alt+e", "ctrl+c") on the
         element that has the focus, as real key events."""
-        self._ask("keys", chords=list(chords))
+        self._ask("keys", actions=key_actions(*chords))
 
     def click_at(self, x, y):
         """A real left click at (x, y) CSS pixels of the viewport."""
