@@ -451,6 +451,17 @@ class WebKit(_Selenium):
         w, h = (int(v) for v in size.split(","))
         self.driver.set_window_size(w, h)
 
+    def goto(self, url):
+        """Loads url anew, without waiting for the program: from within the
+        site, not through a blank page. WebKitGTK may load a page that comes
+        from elsewhere into the process of the site's service worker, and
+        there, at times, the page's storage never answers again."""
+        here = self.driver.current_url
+        if here != url:
+            self.driver.get(url)
+        if here.split("#")[0] == url.split("#")[0]:
+            self.driver.refresh()  # a change of the fragment alone loads nothing
+
     def screen_png(self):
         # WebKitWebDriver's pictures fail here: the canvas's own shows what
         # it held long before, the viewport's at times never comes. The

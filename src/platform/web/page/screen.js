@@ -141,8 +141,9 @@ function pageScreen(p, params) {
   // the program runs ahead of its sound, so a change drawn before its time
   // waits, copied, in order, with all drawn after it. Should the audio clock
   // stop (the page hidden), it waits no longer than it meant to, and half a
-  // second more.
-  var showAt = -1, held = [], shownAlready = [], holding = null;
+  // second more. Less than a render quantum early is in time: another timer
+  // for it would come late on a busy page.
+  var SOON = 0.003, showAt = -1, held = [], shownAlready = [], holding = null;
   p.showWhenHeard = function (seconds) { showAt = seconds; };
   function heardIn(at) {
     var heard = p.heardTime();
@@ -151,7 +152,7 @@ function pageScreen(p, params) {
   p.draw = function (heap, pixels, x, y, w, h) {
     var width = frameCanvas.width;
     var early = heardIn(showAt);
-    if (!held.length && early <= 0) {
+    if (!held.length && early <= SOON) {
       var whole = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * frameCanvas.height * 4), width,
                                 frameCanvas.height);
       frame.putImageData(whole, 0, 0, x, y, w, h);
@@ -170,7 +171,7 @@ function pageScreen(p, params) {
     holding = null;
     while (held.length) {
       var d = held[0], early = heardIn(d.at), now = performance.now();
-      if (early > 0 && now < d.latest) {
+      if (early > SOON && now < d.latest) {
         holding = setTimeout(showHeld, Math.min(early * 1000, d.latest - now));
         return;
       }
