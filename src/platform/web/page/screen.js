@@ -146,7 +146,7 @@ function pageScreen(p, params) {
   var SOON = 0.003, showAt = -1, held = [], shownAlready = [], holding = null;
   p.showWhenHeard = function (seconds) { showAt = seconds; };
   function heardIn(at) {
-    var heard = p.heardTime();
+    var heard = at < 0 ? -1 : p.heardTime();
     return heard < 0 ? 0 : at - heard;
   }
   p.draw = function (heap, pixels, x, y, w, h) {
