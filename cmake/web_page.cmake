@@ -1,8 +1,9 @@
 # cmake -DTEMPLATE=index.html -DHEAD=head.js -DPAGE_SCRIPTS=a.js,b.js -DEARLY=early.js [-DPROGRAM=pisko.js] -DOUT=page.html -P web_page.cmake
 # Writes a page from the template: the head's script (HEAD) and the page's
 # scripts in it, these joined in the order given, and the program beside it
-# (pisko.js) or, with PROGRAM, inside it as well. The page beside its files is an app to install (its manifest
-# and icons); the one that holds everything is a file to open, with no icon.
+# (pisko.js) or, with PROGRAM, inside it as well. The page beside its files
+# is an app to install (its manifest and icons); the one that holds
+# everything is a file to open, with no icon.
 file(READ ${TEMPLATE} page)
 string(REPLACE "," ";" scripts "${PAGE_SCRIPTS}")
 set(script "")
