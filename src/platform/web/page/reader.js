@@ -22,13 +22,19 @@ function pageReader(p, canvas) {
   canvas.parentNode.insertBefore(said, copy.nextSibling);
 
   var SETTLE_MS = 250;  // a burst of drawing is said once, when it has ended
-  var changed = {}, timer = null;
+  var changed = {}, timer = null, due = 0;
   // A row as it is said: its words, without the frames, shades and shadows
   // (box drawing and block characters), which a screen reader would spell out.
   function words(text) {
     return text.replace(/[\u2500-\u259f]/g, ' ').replace(/\s+/g, ' ').trim();
   }
   function say() {
+    // A row that changed since the timer was set puts the saying off.
+    var left = due - performance.now();
+    if (left > 0) {
+      timer = setTimeout(say, left);
+      return;
+    }
     timer = null;
     var lines = [];
     // Row 1, the menu bar, changes only its colours.
@@ -42,8 +48,9 @@ function pageReader(p, canvas) {
   p.rowChanged = function (row, text) {
     rows[row - 1].textContent = text.replace(/\s+$/, '');
     changed[row] = true;
-    if (timer !== null) clearTimeout(timer);
-    timer = setTimeout(say, SETTLE_MS);
+    // One timer a burst, not one a row: a frame changes up to 25 rows.
+    due = performance.now() + SETTLE_MS;
+    if (timer === null) timer = setTimeout(say, SETTLE_MS);
   };
   p.readerCopy = copy;
 }
