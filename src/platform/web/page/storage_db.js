@@ -76,6 +76,17 @@ var pageDatabase = (function () {
       return inStore('readonly', function (store, out) {
         out.stamps = new Map();
         out.records = new Map();
+        if (known.size === 0) {
+          // Every record is wanted: all of them in one answer, not one a step.
+          store.getAllKeys().onsuccess = function (e) { out.paths = e.target.result; };
+          store.getAll().onsuccess = function (e) {
+            e.target.result.forEach(function (record, i) {
+              out.stamps.set(out.paths[i], +record.timestamp);
+              out.records.set(out.paths[i], record);
+            });
+          };
+          return;
+        }
         store.index('timestamp').openKeyCursor().onsuccess = function (e) {
           var c = e.target.result;
           if (c) {
