@@ -117,6 +117,26 @@ class Storage(h.PageTest):
             self.assertEqual(sorted(b.js("return Module.pisko.drive.names('/pisko')")),
                              ["drugi.msg", "isti.msg", "kopija.msg", "pisko.cfg", "prvi.msg"])
 
+    def test_what_earlier_builds_kept_is_found_and_a_record_of_no_bytes_left_out(self):
+        b = self.browser
+        self.start()
+        # As emscripten's stored folder kept them: a folder's record, a file's
+        # bytes; and a record whose contents are no bytes at all.
+        b.js_async("""
+const done = arguments[0], open = indexedDB.open('/pisko');
+open.onsuccess = () => {
+  const db = open.result, t = db.transaction('FILE_DATA', 'readwrite'), store = t.objectStore('FILE_DATA');
+  store.put({timestamp: new Date(), mode: 0o40777}, '/stari');
+  store.put({timestamp: new Date(), mode: 0o100644, contents: new TextEncoder().encode('staro\\0')}, '/stari/s.msg');
+  store.put({timestamp: new Date(), mode: 0o100644, contents: 'nije bajt'}, '/pisko/los.msg');
+  t.oncomplete = () => { db.close(); done(); };
+};
+""")
+        self.start()
+        self.assertEqual(self.in_memory("/stari/s.msg"), b"staro\0")
+        self.assertIsNone(self.in_memory("/pisko/los.msg"))
+        self.assertIn("stari", b.js("return Module.pisko.drive.names('/')"))
+
     def test_a_refused_save_leaves_the_storage_and_the_memory_as_they_were(self):
         b = self.browser
         self.start()

@@ -76,9 +76,15 @@ function pageStorage(p) {
       if ((record.mode & KIND) !== FILE) {
         folders.add(path);
         drive.folder(path);
-      } else {
-        drive.put(path, record.contents, record.mode);
+        return;
       }
+      // A record whose contents are no bytes (kept by no build of this
+      // page) is left out.
+      var bytes = record.contents;
+      if (ArrayBuffer.isView(bytes)) bytes = new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      else if (bytes instanceof ArrayBuffer) bytes = new Uint8Array(bytes);
+      else return;
+      drive.put(path, bytes, record.mode);
     });
   }
 
