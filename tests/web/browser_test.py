@@ -78,6 +78,37 @@ class BrowserFace(h.PageTest):
                 self.assertLessEqual(abs(a - c), 1, f"{name}: {want} heard as {got}")
                 self.assertLessEqual(abs(b - d), 1, f"{name}: {want} heard as {got}")
 
+    def test_a_page_held_up_mid_letter_loses_no_tone_and_adds_none(self):
+        # The page's thread held up for 1.5 s once the 0's first dash is
+        # played: the sound runs dry and goes on where the page is back.
+        # Every tone keeps its length (the one the sound stopped after at
+        # most its closing ramp, 5 ms, shorter), and no stray piece of a ramp
+        # sounds as a tone of its own; only the gap it ran dry in grows.
+        folder = os.path.join(self.work, "window")
+        wav = os.path.join(folder, "sound.wav")
+        self.native_window("alt+a alt+0", folder, audio="wav:" + wav)
+        want = tones(wav_samples(wav))
+        self.browser.open(self.site.url + "#bare&autoplay&record&keys=alt+a")
+        self.browser.wait_for_script()
+        self.browser.js("""
+            const p = Module.pisko, play = p.play;
+            p.play = function (samples, start) {
+              p.play = play;
+              play(samples, start);
+              setTimeout(() => { const end = performance.now() + 1500; while (performance.now() < end); });
+            };""")
+        self.browser.keys("alt+0")
+        # A buffer a wait: a tone and the gap after it each, the letter's end.
+        self.browser.wait_for(f"Module.pisko.recorded.length >= {2 * len(want) + 1}")
+        played = self.browser.js("return Module.pisko.recorded.map(r => [r.start, r.samples.length])")
+        self.assertTrue(any(b[0] > a[0] + a[1] for a, b in zip(played, played[1:])), f"never ran dry: {played}")
+        rendered = array.array("h")
+        rendered.frombytes(base64.b64decode(self.browser.js_async(RENDER_SOUND)))
+        got = tones(rendered)
+        self.assertEqual(len(got), len(want), got)
+        for (a, b), (c, d) in zip(want, got):
+            self.assertTrue(-1 <= (b - a) - (d - c) <= 240 + 1, f"{want} played as {got}")
+
     def test_keys_typed_during_a_sound_fill_the_pcs_buffer_of_fifteen(self):
         # Twenty Alt+E typed while the chart sounds 0: the 0, then fifteen E.
         self.browser.open(self.site.url + "#bare&autoplay&record&keys=alt+a")

@@ -19,22 +19,42 @@ double audio_frame() {
 }
 }  // namespace
 
+void WebSpeaker::tone_on(std::uint16_t frequency_hz) {
+    synth_.tone_on(frequency_hz);
+    sounding_ = frequency_hz < ToneSynth::kSampleRate / 2;  // a higher one is keyed as silence
+    if (sounding_) ramp_first_ = false;  // on again with no wait between: one tone, no ramp
+}
+
+void WebSpeaker::tone_off() {
+    synth_.tone_off();
+    if (sounding_) ramp_first_ = true;
+    sounding_ = false;
+}
+
 bool WebSpeaker::play(double now) {
     if (now < 0) {
         samples_.clear();
         next_frame_ = -1;
         return false;
     }
+    if (samples_.empty()) return true;  // nothing to place: the stream stays where it is
     // A stream that ran dry starts again ahead of the clock, on a whole
     // frame, so every edge keeps its sample: after the program idled, far
     // enough that its next wake comes in time; while it keys (the page woke
     // it late), at once, so the rhythm shifts by no more than the lateness.
-    if (next_frame_ < now + 128)
-        next_frame_ = std::ceil(now + (keying_ && next_frame_ >= 0 ? kRestartFrames : kStartFrames + late()));
+    if (next_frame_ < now + 128) {
+        const bool keying = keying_ && next_frame_ >= 0;
+        next_frame_ = std::ceil(now + (keying ? kRestartFrames : kStartFrames + late()));
+        // The tone that ran dry has already stopped where its samples did:
+        // the rest of its closing ramp, after the silence, would only be a
+        // click of its own, heard as one more element.
+        if (keying && ramp_first_)
+            std::fill_n(samples_.begin(), std::min<std::size_t>(samples_.size(), ToneSynth::kRampSamples), 0);
+    }
     keying_ = true;
+    ramp_first_ = false;
     first_frame_ = next_frame_;
-    if (!samples_.empty())
-        pisko_js_audio_play(samples_.data(), static_cast<int>(samples_.size()), next_frame_);
+    pisko_js_audio_play(samples_.data(), static_cast<int>(samples_.size()), next_frame_);
     next_frame_ += static_cast<double>(samples_.size());
     samples_.clear();
     return true;

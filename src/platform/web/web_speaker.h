@@ -28,8 +28,8 @@ public:
     static constexpr double kMaxLateFrames = 0.35 * ToneSynth::kSampleRate;
     static constexpr double kLateFading = 0.995;
 
-    void tone_on(std::uint16_t frequency_hz) override { synth_.tone_on(frequency_hz); }
-    void tone_off() override { synth_.tone_off(); }
+    void tone_on(std::uint16_t frequency_hz) override;
+    void tone_off() override;
     void delay_ms(std::uint16_t ms) override;
     // Plays the wait (up to a second of it) at once and has the page show
     // what is drawn next when the speakers play the keying of now.
@@ -61,6 +61,10 @@ private:
     double late_frames_ = 0;
     bool finished_ = false;
     bool keying_ = false;  // the program has played since it last waited for the user
+    bool sounding_ = false;
+    // The next samples played start with the closing ramp of the tone that
+    // the last ones end with.
+    bool ramp_first_ = false;
 };
 
 }  // namespace pisko
