@@ -166,9 +166,9 @@ TEST_F(SoundStart, AWavFileOfATextThatSoundsNothingIsWholeAndHoldsItsSilence) {
         const std::string wav = read_all(dir_ + "/sound.wav");
         ASSERT_EQ(wav.size(), 44 + 2 * c.samples);
         auto u32 = [&wav](std::size_t at) {
-            return static_cast<std::uint32_t>(static_cast<std::uint8_t>(wav[at]) | static_cast<std::uint8_t>(wav[at + 1]) << 8 |
-                                              static_cast<std::uint8_t>(wav[at + 2]) << 16 |
-                                              static_cast<std::uint32_t>(static_cast<std::uint8_t>(wav[at + 3])) << 24);
+            std::uint32_t v = 0;
+            for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<std::uint8_t>(wav[at + i]);
+            return v;
         };
         EXPECT_EQ(wav.substr(0, 4), "RIFF");
         EXPECT_EQ(u32(4), 36 + 2 * c.samples);
