@@ -175,7 +175,7 @@ class BrowserFace(h.PageTest):
 
     def test_the_page_loads_and_runs_without_the_server_once_loaded(self):
         self.browser.open(self.site.url)
-        self.browser.wait_for("navigator.serviceWorker.controller || false", seconds=30)
+        self.browser.wait_for_worker()
         self.site.close()  # no network any more
         self.browser.open(self.site.url + "#bare&keys=alt+a")
         self.browser.wait_for_script()

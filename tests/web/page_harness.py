@@ -268,6 +268,11 @@ class Browser:
     def wait_for_script(self):
         self.wait_for("document.documentElement.dataset.script === 'done'")
 
+    def wait_for_worker(self):
+        """Waits until the site's service worker is active: it serves the
+        next load (the page it was registered from stays as it came)."""
+        self.js_async("navigator.serviceWorker.ready.then(() => arguments[0](true))")
+
     def downloaded(self, name, seconds=30):
         """The bytes of the download name, once it is whole."""
         path = os.path.join(self.downloads, name)

@@ -211,15 +211,24 @@ open.onsuccess = () => {
             self.assertEqual(self.in_memory("/pisko/" + kept), b"PARIS\r\n", kept)
 
     def test_sound_comes_back_with_the_page_from_the_back_forward_cache(self):
+        # Left on a first visit, while its service worker is being installed,
+        # and while away another tab saves a file: none of that keeps the
+        # page out of the cache.
         b = self.browser
         b.open(self.site.url + "#autoplay&record&keys=alt+a")
         b.wait_for_script()
+        left = b.tab()
         b.js("window.leftAt = Date.now()")
         b.leave_for(self.site.url + "sw.js")  # another page
+        b.new_tab()
+        self.start()
+        b.keys(*save_keys("cq", "cq.msg"))
+        self.until_stored("/pisko/cq.msg", b"cq\0")
+        b.to_tab(left)
         b.back()
         b.wait_for("typeof Module !== 'undefined' && Module.pisko && Module.pisko.running")
-        if not b.js("return !!window.leftAt"):
-            self.skipTest("the browser loaded the page anew instead of from its back/forward cache")
+        self.assertTrue(b.js("return !!window.leftAt"), "loaded anew instead of from the back/forward cache")
+        b.wait_for("Array.from(document.getElementById('stored').options).some(o => o.text === 'cq.msg')")
         played = b.js("return Module.pisko.recorded.length")
         b.keys("alt+e")  # the chart sounds E
         b.wait_for(f"Module.pisko.recorded.length > {played}")
@@ -258,7 +267,7 @@ open.onsuccess = () => {
 
         one = self.rebuild(root, "one")
         b.open(site.url)
-        b.wait_for("navigator.serviceWorker.controller")
+        b.wait_for_worker()
         self.until("the first build's cache alone", lambda: caches() == [f"pisko {one} {site.url}"])
 
         # The next start is served by the first build; the second, held

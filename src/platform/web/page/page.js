@@ -114,13 +114,29 @@ var Module = (function () {
     taking = true;
     waiting.postMessage('take-over');
   }
+  // The worker's news is not listened to while the user is on another
+  // page: a browser takes a page that runs script then out of its
+  // back/forward cache. Back, the page looks for a new build itself.
+  var heeded = [];
+  function heed(target, type, listener) {
+    heeded.push([target, type, listener]);
+    target.addEventListener(type, listener);
+  }
+  window.addEventListener('pagehide', function () {
+    heeded.forEach(function (h) { h[0].removeEventListener(h[1], h[2]); });
+  });
+  window.addEventListener('pageshow', function (e) {
+    if (!e.persisted) return;
+    heeded.forEach(function (h) { h[0].addEventListener(h[1], h[2]); });
+    if (p.newBuild) p.newBuild();
+  });
   // Registered once the program has shown its first frame: on a first
   // visit the worker fetches the whole build, which would hold that back.
   if (workers) p.whenDrawn(function () {
     workers.register('sw.js').then(function (registration) {
-      registration.addEventListener('updatefound', function () {
+      heed(registration, 'updatefound', function () {
         var installing = registration.installing;
-        installing.addEventListener('statechange', function () {
+        heed(installing, 'statechange', function () {
           if (installing.state === 'installed') takeNewBuild(registration);
         });
       });
@@ -131,7 +147,7 @@ var Module = (function () {
       registration.update().catch(function () {});
     }, function () {});
   });
-  if (workers) workers.addEventListener('controllerchange', function () { if (taking) location.reload(); });
+  if (workers) heed(workers, 'controllerchange', function () { if (taking) location.reload(); });
   return {
     pisko: p,
     print: function (text) { console.log(text); },

@@ -19,6 +19,11 @@ function pageSound(p) {
     howToStart = null;
   }
   if (!Context) sayNoSound();
+  // Firefox's output stamp, moved on to now, is its audio clock itself (it
+  // dates the stamp back by the latency it takes off the time), and its
+  // first answer on that latency can hold the page for good when it comes
+  // while the audio stream is starting: there the clock is taken as heard.
+  p.clockIsHeard = / Firefox\//.test(navigator.userAgent);
   // A browser may keep the context from running for ever (Firefox with no
   // sound server): told once the sound is asked for and still has not come.
   var SOUND_PATIENCE_MS = 4000, asked = false;
@@ -90,7 +95,7 @@ function pageSound(p) {
   p.heardTime = function () {
     var a = p.audio;
     if (!a || a.state !== 'running') return -1;
-    if (lag < 0) lag = outputLag(a);
+    if (lag < 0) lag = p.clockIsHeard ? 0 : outputLag(a);
     return a.currentTime - Math.max(lag, 0);
   };
 

@@ -11,15 +11,31 @@ var pageDatabase = (function () {
 
   var db = null, connecting = null;
   var made = false;  // this page has just made the database: nothing is in it yet
-  var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('pisko-files') : null;
   // Whether another tab may have stored a file since the last snapshot
   // began (the channel tells; without one, always).
   var othersStored = true;
   var told = function () {};
-  if (channel) channel.onmessage = function () {
-    othersStored = true;
-    told();
-  };
+  // A page the user has left does not listen: a message to it would take
+  // it out of the browser's back/forward cache, and with it what was typed
+  // there. Back, it counts on another tab having stored meanwhile.
+  var channel = null;
+  function listen() {
+    if (channel || typeof BroadcastChannel !== 'function') return;
+    channel = new BroadcastChannel('pisko-files');
+    channel.onmessage = function () {
+      othersStored = true;
+      told();
+    };
+  }
+  listen();
+  window.addEventListener('pagehide', function () {
+    if (channel) channel.close();
+    channel = null;
+  });
+  window.addEventListener('pageshow', function (e) {
+    listen();
+    if (e.persisted) othersStored = true;
+  });
 
   function connect() {
     if (db) return Promise.resolve(db);

@@ -39,13 +39,15 @@ self.addEventListener('install', function (e) {
   }));
 });
 
-// Once no tab runs the build before, its cache goes.
+// Once no tab runs the build before, its cache goes. Pages already open are
+// not claimed: they have all their files, and claiming one the user has
+// left would take it out of the browser's back/forward cache.
 self.addEventListener('activate', function (e) {
   e.waitUntil(caches.keys().then(function (names) {
     return Promise.all(names.filter(function (n) { return n !== CACHE && ours(n); }).map(function (n) {
       return caches.delete(n);
     }));
-  }).then(function () { return self.clients.claim(); }));
+  }));
 });
 
 // A page that has just started, alone, takes the new build at once (it
