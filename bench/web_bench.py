@@ -111,11 +111,11 @@ def lead(browser, site):
                     onsets.append(frame + 120)
                 last_sound = frame
     heard = [got["zero"] + frame / 48.0 for frame in onsets]
-    leads = []
-    for h in heard:
-        before = [d for d in got["draws"] if d <= h + 200]
-        if before:
-            leads.append(h - before[-1])
+    # The marker's drawing is the canvas change nearest to its letter's
+    # onset: the next change (the marker gone, the next letter's) can come
+    # within a letter's length of it, before or after.
+    draws = got["draws"]
+    leads = [h - min(draws, key=lambda d: abs(d - h)) for h in heard] if draws else []
     if len(leads) != len(letters):
         print(f"web: marker ahead of its letter: not measured ({len(leads)} of {len(letters)} letters found)")
         return
