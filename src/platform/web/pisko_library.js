@@ -84,6 +84,10 @@ mergeInto(LibraryManager.library, {
     return stringToUTF8(Module.pisko.script || '', buf, size);
   },
 
+  pisko_js_sound_pending: function () {
+    return Module.pisko.soundPending() ? 1 : 0;
+  },
+
   // The script's end and its pictures come once what it drew is shown.
   pisko_js_script_done: function () {
     var p = Module.pisko;

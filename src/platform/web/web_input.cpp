@@ -81,6 +81,14 @@ void WebInput::wait() {
 }
 
 int WebInput::advance_script(bool idle) {
+    // A session scripted with the sound asked for starts once the browser
+    // plays it (Firefox starts its stream a second or more late): what it
+    // keyed before would sound nothing.
+    constexpr int kSoundPollMs = 10;
+    if (!script_started_ && !script_.empty()) {
+        if (pisko_js_sound_pending()) return kSoundPollMs;
+        script_started_ = true;
+    }
     const auto now_ms = static_cast<std::int64_t>(emscripten_get_now());
     const int next = script_.advance(now_ms, idle, [this](const FaceStep& s) { play(s); });
     // The page says when the whole session has been played and the program

@@ -26,6 +26,7 @@ private:
     void play(const FaceStep& step);
 
     ScriptPlayer script_;
+    bool script_started_ = false;
     bool script_done_ = false;  // the page was told the session has been played
 };
 

@@ -17,6 +17,8 @@ void pisko_js_show_when_heard(double seconds);
 double pisko_js_late_time();         // seconds
 void pisko_js_audio_play(const std::int16_t* samples, int count, double start_frame);
 int pisko_js_script(char* buf, int size);
+// 1 while the sound the page asked for from its start has not begun to play.
+int pisko_js_sound_pending();
 void pisko_js_script_done();
 void pisko_js_shot(const char* name);
 // The storage's files come into the drive through the page's exports (web_main.cpp).

@@ -54,6 +54,11 @@ function pageSound(p) {
     }
   };
 
+  // The sound was asked for and has neither begun to play nor been given up.
+  p.soundPending = function () {
+    return asked && !!p.audio && p.audio.state !== 'running' && howToStart === null;
+  };
+
   // How late the page is woken, at worst of late: timers that come late, and
   // the longest the program has run without waiting (a browser that runs
   // its first drawing slowly). The program keeps that much more sound
