@@ -50,6 +50,10 @@ const requests = {
     page = await watch(await browser.newPage(), viewport[0], viewport[1]);
     return tabs.length - 1;
   },
+  async resize(r) {
+    viewport = [r.width, r.height];
+    await page.setViewport({ width: r.width, height: r.height, deviceScaleFactor: r.ratio });
+  },
   tab: () => tabs.indexOf(page),
   async to_tab(r) {
     page = tabs[r.tab];

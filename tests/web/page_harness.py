@@ -244,6 +244,7 @@ class Browser:
     no sound server where it needs one."""
 
     name = None
+    ratios = None  # the device pixel ratios resize() can give: any
 
     def __new__(cls, profile, downloads, size="1000,800", name=None, sound=True):
         if cls is Browser:
@@ -399,6 +400,12 @@ class Chromium(_Selenium):
     def screen_png(self):
         return self.driver.find_element("id", "screen").screenshot_as_png
 
+    def resize(self, width, height, ratio=1):
+        """The page's viewport made width x height CSS pixels at ratio
+        device pixels to one, as the open page lives on."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+
     def before_page(self, script):
         """Runs script in every page loaded from now on, before its own."""
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
@@ -467,6 +474,14 @@ class WebKit(_Selenium):
         if here.split("#")[0] == url.split("#")[0]:
             self.driver.refresh()  # a change of the fragment alone loads nothing
 
+    # WebKitGTK's driver sizes the window, at the display's one device pixel
+    # to a CSS pixel; the viewport is what the window leaves of it.
+    ratios = (1,)
+
+    def resize(self, width, height, ratio=1):
+        assert ratio in self.ratios, "WebKitGTK takes no device pixel ratio from its driver"
+        self.driver.set_window_size(width, height)
+
     def screen_png(self):
         # WebKitWebDriver's pictures fail here: the canvas's own shows what
         # it held long before, the viewport's at times never comes. The
@@ -513,6 +528,9 @@ class Firefox(Browser):
         except Exception:
             self.close()
             raise
+
+    def resize(self, width, height, ratio=1):
+        self._ask("resize", width=width, height=height, ratio=ratio)
 
     def _ask(self, what, **request):
         request["do"] = what

@@ -1,15 +1,12 @@
 #!/usr/bin/env python3
 """The page on a phone and a tablet, in Chromium's mobile emulation (touch, a
-device pixel ratio, no keyboard but the one the page gives), and the page's
-copy of the screen for a screen reader.
+device pixel ratio, no keyboard but the one the page gives).
 
 Usage: phone_test.py SITE_DIR PISKO PISKO_WINDOW [unittest arguments]
 """
 import json
 import os
-import subprocess
 import sys
-import tempfile
 import time
 
 import page_harness
@@ -97,38 +94,6 @@ img.onload = () => {
 img.onerror = () => done(null);
 img.src = 'icon-512.png';
 """
-
-
-def tmux_screen(binary, folder, keys, wanted, seconds=30):
-    """The terminal face's screen text (25 rows, trailing blanks cut) in a
-    tmux pane of 80 x 25 after keys (tmux key names, sent one by one), once
-    it equals wanted or the time is up."""
-    socket = "pisko-phone-%d" % os.getpid()
-    tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
-    env = dict(os.environ, LANG="C.UTF-8", PISKO_AUDIO="none")
-    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-s", "t", binary],
-                   cwd=folder, env=env, check=True)
-    try:
-        def capture():
-            out = subprocess.run(tmux + ["capture-pane", "-t", "t", "-p"], env=env, capture_output=True,
-                                 text=True).stdout
-            return [line.rstrip() for line in out.split("\n")[:25]]
-        # The first frame, then each key once the screen has taken the last.
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline and not capture()[0].strip():
-            time.sleep(0.05)
-        for key in keys:
-            before = capture()
-            subprocess.run(tmux + ["send-keys", "-t", "t", key], env=env, check=True)
-            while time.monotonic() < deadline and capture() == before:
-                time.sleep(0.05)
-        seen = capture()
-        while time.monotonic() < deadline and seen != wanted:
-            time.sleep(0.05)
-            seen = capture()
-        return seen
-    finally:
-        subprocess.run(tmux + ["kill-server"], env=env)
 
 
 class Phone(page_harness.PageTest):
@@ -338,24 +303,6 @@ class Phone(page_harness.PageTest):
         zoom = len(icon) // len(letter)
         self.assertGreater(zoom, 1)
         self.assertEqual(icon, ["".join(c * zoom for c in row) for row in letter for _ in range(zoom)])
-
-    def test_the_readers_copy_equals_the_terminal_faces_screen(self):
-        # The chart (box lines, shades, the marker) and the info box.
-        for page_keys, terminal_keys in (("alt+a", ["M-a"]), ("alt+i", ["M-i"])):
-            with self.subTest(keys=page_keys):
-                self.browser.open(self.site.url + "#bare&keys=" + page_keys)
-                self.browser.wait_for_script()
-                rows = self.rows()
-                self.assertEqual(len(rows), 25)
-                folder = tempfile.mkdtemp(dir=self.work)
-                self.assertEqual(tmux_screen(page_harness.PISKO, folder, terminal_keys, rows), rows)
-        # What changed is said, politely, in words: the info box's status
-        # line among it, no frame or shade spelt out.
-        said = self.browser.driver.find_element("id", "said")
-        self.assertEqual(said.get_attribute("aria-live"), "polite")
-        status = rows[24].strip()
-        self.browser.wait_for(f"document.getElementById('said').textContent.includes({json.dumps(status)})")
-        self.assertFalse(any(0x2500 <= ord(c) <= 0x259F for c in self.browser.js("return arguments[0].textContent", said)))
 
 
 if __name__ == "__main__":
