@@ -60,9 +60,9 @@ def tmux_screen(binary, folder, keys, wanted, seconds=30):
 
 
 class PageScreen(page_harness.PageTest):
-    def sizes(self):
-        ratios = self.browser.ratios
-        return [s for s in SIZES if ratios is None or s[2] in ratios]
+    def takes(self, ratio):
+        """Whether the browser's driver can give the page this device pixel ratio."""
+        return self.browser.ratios is None or ratio in self.browser.ratios
 
     def settled_box(self, before=None, seconds=30):
         """The canvas's box once the page has fitted it to a new room: it has
@@ -83,7 +83,7 @@ class PageScreen(page_harness.PageTest):
         self.browser.click("tuck")
         self.browser.wait_for("document.documentElement.classList.contains('tucked')")
         box = None
-        for width, height, ratio in self.sizes():
+        for width, height, ratio in (s for s in SIZES if self.takes(s[2])):
             with self.subTest(page=(width, height, ratio)):
                 # The same page, resized: no reload.
                 self.browser.resize(width, height, ratio)
@@ -108,7 +108,7 @@ class PageScreen(page_harness.PageTest):
         cases = [("#bare&scale=2&keys=alt+a", (1400, 900, 1), 0), ("#nocache&keys=alt+a", (1000, 800, 1), 48),
                  ("#nocache&keys=alt+a", (412, 915, 2.625), 48)]
         for fragment, (width, height, ratio), most in cases:
-            if self.browser.ratios is not None and ratio not in self.browser.ratios:
+            if not self.takes(ratio):
                 continue
             with self.subTest(page=(width, height, ratio), fragment=fragment):
                 self.browser.resize(width, height, ratio)

@@ -19,11 +19,6 @@ function pageSound(p) {
     howToStart = null;
   }
   if (!Context) sayNoSound();
-  // Firefox's output stamp, moved on to now, is its audio clock itself (it
-  // dates the stamp back by the latency it takes off the time), and its
-  // first answer on that latency can hold the page for good when it comes
-  // while the audio stream is starting: there the clock is taken as heard.
-  p.clockIsHeard = / Firefox\//.test(navigator.userAgent);
   // A browser may keep the context from running for ever (Firefox with no
   // sound server): told once the sound is asked for and still has not come.
   var SOUND_PATIENCE_MS = 4000, asked = false;
@@ -86,7 +81,13 @@ function pageSound(p) {
   // its sound server for it each time, on the page's thread, and at times
   // that question never comes back, which hangs the page.
   var lag = -1;
+  // Firefox's output stamp, moved on to now, is its audio clock itself (it
+  // dates the stamp back by the latency it takes off the time), and its
+  // first answer on that latency can hold the page for good when it comes
+  // while the audio stream is starting: there the clock is taken as heard.
+  var clockIsHeard = / Firefox\//.test(navigator.userAgent);
   function outputLag(a) {
+    if (clockIsHeard) return 0;
     if (!a.getOutputTimestamp) return a.outputLatency || 0;
     var t = a.getOutputTimestamp();
     if (!t.contextTime) return -1;
@@ -100,7 +101,7 @@ function pageSound(p) {
   p.heardTime = function () {
     var a = p.audio;
     if (!a || a.state !== 'running') return -1;
-    if (lag < 0) lag = p.clockIsHeard ? 0 : outputLag(a);
+    if (lag < 0) lag = outputLag(a);
     return a.currentTime - Math.max(lag, 0);
   };
 

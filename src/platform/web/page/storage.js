@@ -221,11 +221,9 @@ function pageStorage(p) {
     }, function () {});
   }
   database.whenTold(listFiles);
-  window.addEventListener('pageshow', function (e) {
-    if (!e.persisted) return;
-    database.storedElsewhere();
-    listFiles();
-  });
+  // Back from the back/forward cache: the database counts on other tabs
+  // having stored meanwhile; the list is read anew.
+  window.addEventListener('pageshow', function (e) { if (e.persisted) listFiles(); });
 
   // Taken out as the storage holds it.
   document.getElementById('take').addEventListener('click', function () {

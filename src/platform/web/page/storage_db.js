@@ -131,7 +131,6 @@ var pageDatabase = (function () {
     // began, each of their stores as it is told, and this tab's own.
     othersStored: function () { return !channel || othersStored; },
     whenTold: function (job) { told = job; },
-    storedElsewhere: function () { othersStored = true; },
     tell: function () { if (channel) channel.postMessage('stored'); },
   };
 })();
